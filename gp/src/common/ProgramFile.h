@@ -1,0 +1,12 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace GP {
+
+// The bytes of a named section of the running program's own file, or nothing
+// when the file cannot be read or has no such section. Platform-provided.
+std::optional<std::string> readProgramFileSection(const char* sectionName);
+
+} // namespace GP

@@ -1,0 +1,449 @@
+#include "gp/src/common/CrashDump.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+// Everything below the settings runs inside a signal handler: no allocation, no
+// locks, no stdio; only system calls on static buffers.
+
+namespace GP {
+namespace {
+
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+constexpr std::size_t kMaxThreads = 256;
+constexpr std::size_t kMaxStackBytes = 1 << 20;
+constexpr std::size_t kMaxMappingBytes = std::size_t(256) << 20;
+constexpr std::size_t kRedZone = 128;
+constexpr long kSnapshotWaitNs = 1000L * 1000 * 1000;
+
+struct tSettings {
+    char smallPath[4096];
+    char fullPath[4096];
+    unsigned selection;
+    char message[4096];
+};
+
+struct tThreadSnapshot {
+    std::atomic<bool> ready;
+    pid_t tid;
+    bool crashed;
+    ucontext_t context;
+};
+
+tSettings settings;
+tThreadSnapshot snapshots[kMaxThreads];
+std::atomic<std::size_t> snapshotCount{0};
+std::atomic<bool> releaseThreads{false};
+std::atomic<pid_t> dumpingThread{0};
+std::atomic<bool> lastResult{false};
+std::atomic<bool> snapshotHandlerInstalled{false};
+char mapsText[1 << 20];
+std::size_t mapsLength = 0;
+alignas(16) char alternateStack[1 << 16];
+const unsigned char zeros[1 << 16] = {};
+
+int snapshotSignal() {
+    return SIGRTMAX - 3;
+}
+
+pid_t currentTid() {
+    return static_cast<pid_t>(syscall(SYS_gettid));
+}
+
+std::uint64_t programCounter(const ucontext_t& context) {
+#if defined(__x86_64__)
+    return static_cast<std::uint64_t>(context.uc_mcontext.gregs[REG_RIP]);
+#elif defined(__aarch64__)
+    return context.uc_mcontext.pc;
+#else
+    (void)context;
+    return 0;
+#endif
+}
+
+std::uint64_t stackPointer(const ucontext_t& context) {
+#if defined(__x86_64__)
+    return static_cast<std::uint64_t>(context.uc_mcontext.gregs[REG_RSP]);
+#elif defined(__aarch64__)
+    return context.uc_mcontext.sp;
+#else
+    (void)context;
+    return 0;
+#endif
+}
+
+const void* generalRegisters(const ucontext_t& context, std::size_t& size) {
+#if defined(__x86_64__)
+    size = sizeof context.uc_mcontext.gregs;
+    return context.uc_mcontext.gregs;
+#elif defined(__aarch64__)
+    size = sizeof context.uc_mcontext.regs;
+    return context.uc_mcontext.regs;
+#else
+    size = 0;
+    return &context;
+#endif
+}
+
+void sleepBriefly() {
+    const timespec pause{0, 1000 * 1000};
+    nanosleep(&pause, nullptr);
+}
+
+long elapsedNs(const timespec& since) {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (now.tv_sec - since.tv_sec) * 1000000000L + (now.tv_nsec - since.tv_nsec);
+}
+
+tThreadSnapshot* claimSnapshot(pid_t tid, const ucontext_t* context, bool crashed) {
+    const std::size_t index = snapshotCount.fetch_add(1);
+    if (index >= kMaxThreads)
+        return nullptr;
+    tThreadSnapshot& slot = snapshots[index];
+    slot.tid = tid;
+    slot.crashed = crashed;
+    std::memcpy(&slot.context, context, sizeof slot.context);
+    slot.ready.store(true);
+    return &slot;
+}
+
+// Other threads record their registers here and hold still, so their stacks
+// are not rewritten while the dump copies them.
+void onSnapshotRequest(int, siginfo_t*, void* context) {
+    const int savedErrno = errno;
+    claimSnapshot(currentTid(), static_cast<const ucontext_t*>(context), false);
+    timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    while (!releaseThreads.load() && elapsedNs(start) < 10 * kSnapshotWaitNs)
+        sleepBriefly();
+    errno = savedErrno;
+}
+
+struct tLinuxDirent64 {
+    ino64_t d_ino;
+    off64_t d_off;
+    unsigned short d_reclen;
+    unsigned char d_type;
+    char d_name[1];
+};
+
+void snapshotOtherThreads(pid_t self) {
+    const int dir = open("/proc/self/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return;
+    std::size_t requested = 0;
+    alignas(8) char buffer[4096];
+    for (long n; (n = syscall(SYS_getdents64, dir, buffer, sizeof buffer)) > 0;) {
+        for (long offset = 0; offset < n;) {
+            const auto* entry = reinterpret_cast<const tLinuxDirent64*>(buffer + offset);
+            offset += entry->d_reclen;
+            pid_t tid = 0;
+            for (const char* c = entry->d_name; *c >= '0' && *c <= '9'; ++c)
+                tid = tid * 10 + (*c - '0');
+            if (tid > 0 && tid != self && syscall(SYS_tgkill, getpid(), tid, snapshotSignal()) == 0)
+                ++requested;
+        }
+    }
+    close(dir);
+
+    timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    while (snapshotCount.load() < requested + 1 && elapsedNs(start) < kSnapshotWaitNs)
+        sleepBriefly();
+}
+
+void readMemoryMap() {
+    mapsLength = 0;
+    const int fd = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    for (ssize_t n; mapsLength < sizeof mapsText &&
+                    (n = read(fd, mapsText + mapsLength, sizeof mapsText - mapsLength)) > 0;)
+        mapsLength += static_cast<std::size_t>(n);
+    close(fd);
+}
+
+struct tMapping {
+    std::uint64_t start;
+    std::uint64_t end;
+    bool readable;
+    bool kernelPages; // [vvar], [vsyscall]: reading them can fault
+};
+
+// Walks the memory map one line at a time; false at the end.
+bool nextMapping(std::size_t& position, tMapping& mapping) {
+    if (position >= mapsLength)
+        return false;
+    const char* line = mapsText + position;
+    const char* lineEnd = static_cast<const char*>(std::memchr(line, '\n', mapsLength - position));
+    if (!lineEnd)
+        lineEnd = mapsText + mapsLength;
+    position = static_cast<std::size_t>(lineEnd - mapsText) + 1;
+
+    auto hex = [&](const char*& c) {
+        std::uint64_t value = 0;
+        for (;; ++c) {
+            const char d = *c;
+            const int digit = d >= '0' && d <= '9' ? d - '0' : d >= 'a' && d <= 'f' ? d - 'a' + 10 : -1;
+            if (digit < 0 || c >= lineEnd)
+                return value;
+            value = value * 16 + static_cast<std::uint64_t>(digit);
+        }
+    };
+    const char* c = line;
+    mapping.start = hex(c);
+    ++c;
+    mapping.end = hex(c);
+    ++c;
+    mapping.readable = c < lineEnd && *c == 'r';
+    const std::size_t length = static_cast<std::size_t>(lineEnd - line);
+    mapping.kernelPages = memmem(line, length, "[vvar]", 6) || memmem(line, length, "[vsyscall]", 10);
+    return true;
+}
+
+bool findMapping(std::uint64_t address, tMapping& found) {
+    std::size_t position = 0;
+    for (tMapping mapping; nextMapping(position, mapping);)
+        if (address >= mapping.start && address < mapping.end) {
+            found = mapping;
+            return true;
+        }
+    return false;
+}
+
+class DumpWriter {
+public:
+    explicit DumpWriter(int fd) : fd_(fd) {}
+    bool ok() const { return ok_; }
+
+    void bytes(const void* data, std::size_t size) {
+        const char* p = static_cast<const char*>(data);
+        while (ok_ && size > 0) {
+            const ssize_t n = write(fd_, p, size);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                ok_ = false;
+                return;
+            }
+            p += n;
+            size -= static_cast<std::size_t>(n);
+        }
+    }
+
+    // Copies process memory; a page that cannot be read becomes zeros, so the
+    // record keeps the length its header announced.
+    void memory(std::uint64_t address, std::size_t size) {
+        while (ok_ && size > 0) {
+            const std::size_t chunk = size < sizeof zeros ? size : sizeof zeros;
+            const ssize_t n = write(fd_, reinterpret_cast<const void*>(address), chunk);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && errno == EFAULT)
+                bytes(zeros, chunk);
+            else if (n <= 0)
+                ok_ = false;
+            const std::size_t done = n > 0 ? static_cast<std::size_t>(n) : chunk;
+            address += done;
+            size -= done;
+        }
+    }
+
+    template <typename T> void value(T v) { bytes(&v, sizeof v); }
+
+    void recordHeader(const char (&tag)[5], std::uint64_t length) {
+        bytes(tag, 4);
+        value<std::uint32_t>(0);
+        value<std::uint64_t>(length);
+    }
+
+private:
+    int fd_;
+    bool ok_ = true;
+};
+
+void writeThread(DumpWriter& out, const tThreadSnapshot& thread) {
+    std::size_t registersSize = 0;
+    const void* registers = generalRegisters(thread.context, registersSize);
+    out.recordHeader("THRD", 24 + registersSize);
+    out.value<std::uint32_t>(static_cast<std::uint32_t>(thread.tid));
+    out.value<std::uint32_t>(thread.crashed ? 1 : 0);
+    out.value<std::uint64_t>(programCounter(thread.context));
+    out.value<std::uint64_t>(stackPointer(thread.context));
+    out.bytes(registers, registersSize);
+
+    const std::uint64_t sp = stackPointer(thread.context);
+    tMapping stack;
+    if (!findMapping(sp, stack) && !findMapping(sp - kRedZone, stack))
+        return;
+    std::uint64_t first = sp - kRedZone < stack.start ? stack.start : sp - kRedZone;
+    std::uint64_t length = stack.end - first;
+    if (length > kMaxStackBytes)
+        length = kMaxStackBytes;
+    out.recordHeader("STAK", 16 + length);
+    out.value<std::uint32_t>(static_cast<std::uint32_t>(thread.tid));
+    out.value<std::uint32_t>(0);
+    out.value<std::uint64_t>(first);
+    out.memory(first, length);
+}
+
+bool writeDump(const char* path, unsigned level, int signal, std::uint64_t faultAddress) {
+    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_SYNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    DumpWriter out(fd);
+    std::size_t threads = snapshotCount.load();
+    if (threads > kMaxThreads)
+        threads = kMaxThreads;
+
+    out.bytes("TARNDUMP", 8);
+    out.value<std::uint32_t>(1);
+    out.value<std::uint32_t>(level);
+    out.value<std::int32_t>(signal);
+    out.value<std::int32_t>(getpid());
+    out.value<std::uint64_t>(faultAddress);
+    out.value<std::uint32_t>(static_cast<std::uint32_t>(threads));
+    out.value<std::uint32_t>(0);
+
+    for (std::size_t i = 0; i < threads; ++i)
+        if (snapshots[i].ready.load())
+            writeThread(out, snapshots[i]);
+
+    out.recordHeader("MAPS", mapsLength);
+    out.bytes(mapsText, mapsLength);
+
+    if (level == kFullDump) {
+        std::size_t position = 0;
+        for (tMapping m; nextMapping(position, m);) {
+            const std::uint64_t size = m.end - m.start;
+            if (!m.readable || m.kernelPages || size > kMaxMappingBytes)
+                continue;
+            out.recordHeader("MEMR", 8 + size);
+            out.value<std::uint64_t>(m.start);
+            out.memory(m.start, size);
+        }
+    }
+    const bool written = out.ok();
+    return close(fd) == 0 && written;
+}
+
+void writeText(const char* text) {
+    std::size_t length = std::strlen(text);
+    while (length > 0) {
+        const ssize_t n = write(STDERR_FILENO, text, length);
+        if (n <= 0 && errno != EINTR)
+            return;
+        if (n > 0)
+            text += n, length -= static_cast<std::size_t>(n);
+    }
+}
+
+bool dumpProcess(const ucontext_t* context, int signal, std::uint64_t faultAddress) {
+    const pid_t self = currentTid();
+    snapshotCount.store(0);
+    releaseThreads.store(false);
+    for (tThreadSnapshot& slot : snapshots)
+        slot.ready.store(false);
+    claimSnapshot(self, context, signal != 0);
+    // Without our handler the snapshot signal would end the process.
+    if (snapshotHandlerInstalled.load())
+        snapshotOtherThreads(self);
+    readMemoryMap();
+
+    bool result = true;
+    if (settings.selection & kFullDump)
+        result = writeDump(settings.fullPath, kFullDump, signal, faultAddress) && result;
+    if (settings.selection & kSmallDump)
+        result = writeDump(settings.smallPath, kSmallDump, signal, faultAddress) && result;
+    releaseThreads.store(true);
+    lastResult.store(result);
+
+    if (settings.message[0] != '\0')
+        writeText(settings.message);
+    return result;
+}
+
+void onCrash(int signal, siginfo_t* info, void* context) {
+    const pid_t self = currentTid();
+    pid_t expected = 0;
+    if (!dumpingThread.compare_exchange_strong(expected, self)) {
+        // A crash inside the dump itself ends at once; a second thread crashing
+        // meanwhile waits for the first to finish the process.
+        if (expected != self)
+            for (;;)
+                sleepBriefly();
+    } else {
+        dumpProcess(static_cast<const ucontext_t*>(context), signal,
+                    reinterpret_cast<std::uint64_t>(info ? info->si_addr : nullptr));
+    }
+    struct sigaction defaultAction {};
+    defaultAction.sa_handler = SIG_DFL;
+    sigaction(signal, &defaultAction, nullptr);
+    raise(signal);
+}
+
+void copyLimited(char* destination, std::size_t capacity, const std::string& source) {
+    const std::size_t length = source.size() < capacity - 1 ? source.size() : capacity - 1;
+    std::memcpy(destination, source.data(), length);
+    destination[length] = '\0';
+}
+
+} // namespace
+
+void setCrashDumpSettings(const tCrashDumpSettings& s) {
+    copyLimited(settings.smallPath, sizeof settings.smallPath, s.smallDumpPath);
+    copyLimited(settings.fullPath, sizeof settings.fullPath, s.fullDumpPath);
+    settings.selection = s.selection & (kSmallDump | kFullDump);
+    std::string message;
+    if (!s.messageText.empty())
+        message = toUtf8(s.messageCaption) + ": " + toUtf8(s.messageText) + "\n";
+    copyLimited(settings.message, sizeof settings.message, message);
+}
+
+void installCrashHandlers() {
+    // A stack overflow leaves no stack to run the handler on.
+    stack_t stack{};
+    stack.ss_sp = alternateStack;
+    stack.ss_size = sizeof alternateStack;
+    sigaltstack(&stack, nullptr);
+
+    struct sigaction action {};
+    action.sa_sigaction = onCrash;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    for (int signal : kCrashSignals)
+        sigaction(signal, &action, nullptr);
+
+    struct sigaction snapshot {};
+    snapshot.sa_sigaction = onSnapshotRequest;
+    snapshot.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&snapshot.sa_mask);
+    snapshotHandlerInstalled.store(sigaction(snapshotSignal(), &snapshot, nullptr) == 0);
+}
+
+bool writeCrashDumpNow() {
+    pid_t expected = 0;
+    if (!dumpingThread.compare_exchange_strong(expected, currentTid()))
+        return false;
+    ucontext_t context;
+    getcontext(&context);
+    const bool result = dumpProcess(&context, 0, 0);
+    dumpingThread.store(0);
+    return result;
+}
+
+bool lastCrashDumpSucceeded() {
+    return lastResult.load();
+}
+
+} // namespace GP
