@@ -13,7 +13,10 @@
 #include <unistd.h>
 
 // Everything below the settings runs inside a signal handler: no allocation, no
-// locks, no stdio; only system calls on static buffers.
+// locks, no stdio; only system calls on static buffers. Writes go straight to
+// the kernel, which answers EFAULT for an unreadable page where a copy in user
+// space would fault again (and where a sanitizer's write() check would object
+// to reading memory that the program does not own).
 
 namespace GP {
 namespace {
@@ -53,6 +56,10 @@ const unsigned char zeros[1 << 16] = {};
 
 int snapshotSignal() {
     return SIGRTMAX - 3;
+}
+
+ssize_t rawWrite(int fd, const void* data, std::size_t size) {
+    return syscall(SYS_write, fd, data, size);
 }
 
 pid_t currentTid() {
@@ -229,7 +236,7 @@ public:
     void bytes(const void* data, std::size_t size) {
         const char* p = static_cast<const char*>(data);
         while (ok_ && size > 0) {
-            const ssize_t n = write(fd_, p, size);
+            const ssize_t n = rawWrite(fd_, p, size);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0) {
@@ -246,7 +253,7 @@ public:
     void memory(std::uint64_t address, std::size_t size) {
         while (ok_ && size > 0) {
             const std::size_t chunk = size < sizeof zeros ? size : sizeof zeros;
-            const ssize_t n = write(fd_, reinterpret_cast<const void*>(address), chunk);
+            const ssize_t n = rawWrite(fd_, reinterpret_cast<const void*>(address), chunk);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0 && errno == EFAULT)
@@ -340,7 +347,7 @@ bool writeDump(const char* path, unsigned level, int signal, std::uint64_t fault
 void writeText(const char* text) {
     std::size_t length = std::strlen(text);
     while (length > 0) {
-        const ssize_t n = write(STDERR_FILENO, text, length);
+        const ssize_t n = rawWrite(STDERR_FILENO, text, length);
         if (n <= 0 && errno != EINTR)
             return;
         if (n > 0)
