@@ -1,0 +1,152 @@
+#include "uia/src/MessageLoop.h"
+
+#include "uia/src/Application.h"
+#include "uia/src/EventTarget.h"
+#include "uia/src/Events.h"
+#include "uia/src/TimerManager.h"
+
+#include <algorithm>
+
+namespace UIA {
+
+namespace {
+
+// Guards the pointer only; posting itself takes the loop's own lock.
+std::mutex gUiLoopMutex;
+MessageLoop* gUiLoop = nullptr;
+
+} // namespace
+
+MessageLoop::MessageLoop(std::unique_ptr<MessageWaiter> waiter)
+    : waiter_(std::move(waiter)), thread_(std::this_thread::get_id()) {
+    std::lock_guard<std::mutex> lock(gUiLoopMutex);
+    if (!gUiLoop)
+        gUiLoop = this;
+}
+
+MessageLoop::~MessageLoop() {
+    std::lock_guard<std::mutex> lock(gUiLoopMutex);
+    if (gUiLoop == this)
+        gUiLoop = nullptr;
+}
+
+MessageLoop* MessageLoop::ui() {
+    std::lock_guard<std::mutex> lock(gUiLoopMutex);
+    return gUiLoop;
+}
+
+bool postToUIThread(std::function<void()> call) {
+    std::lock_guard<std::mutex> lock(gUiLoopMutex);
+    if (!gUiLoop)
+        return false;
+    gUiLoop->postCall(std::move(call));
+    return true;
+}
+
+void MessageLoop::post(tMessage message) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        queue_.push_back(std::move(message));
+    }
+    // The loop thread looks at the queue before it sleeps; only others must wake it.
+    if (!isLoopThread())
+        waiter_->wake();
+}
+
+void MessageLoop::postCall(std::function<void()> call) {
+    tMessage message;
+    message.id = kCallMessage;
+    message.call = std::move(call);
+    post(std::move(message));
+}
+
+void MessageLoop::postQuit() {
+    tMessage message;
+    message.id = kQuitMessage;
+    post(std::move(message));
+}
+
+bool MessageLoop::takeQueued(tMessage& message) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (queue_.empty())
+        return false;
+    message = std::move(queue_.front());
+    queue_.pop_front();
+    return true;
+}
+
+bool MessageLoop::getMessage(tMessage& message) {
+    while (!takeQueued(message))
+        waiter_->wait(-1);
+    return message.id != kQuitMessage;
+}
+
+bool MessageLoop::peekMessage(tMessage& message) {
+    if (takeQueued(message))
+        return true;
+    waiter_->wait(0);
+    return takeQueued(message);
+}
+
+void MessageLoop::dispatch(tMessage& message) {
+    if (message.call) {
+        message.call();
+        return;
+    }
+    if (!message.target)
+        return;
+    if (message.id == kCommandMessage) {
+        auto command = std::uint32_t(message.wParam);
+        message.target->handleEvent(kCommandEvent, &command);
+        return;
+    }
+    message.target->handleEvent(message.eventCode, message.data.get());
+}
+
+void MessageLoop::handle(tMessage& message, TimerManager* timers) {
+    // Posted messages can keep the queue busy for long; the tick must not starve.
+    if (timers && isApplicationMessage(message.id))
+        timers->tickIfStarved();
+    dispatch(message);
+}
+
+void MessageLoop::run(Application& application) {
+    tMessage message;
+    bool quitPosted = false;
+    while (getMessage(message)) {
+        handle(message, &application.timerManager());
+        if (application.quitFlag() && !quitPosted) {
+            quitPosted = true;
+            postQuit();
+        }
+    }
+}
+
+bool MessageLoop::runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout,
+                           TimerManager* timers) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        tMessage message;
+        if (takeQueued(message)) {
+            if (message.id == kQuitMessage)
+                return done();
+            handle(message, timers);
+            continue;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        waiter_->wait(int(left.count()));
+    }
+    return true;
+}
+
+void MessageLoop::forgetTarget(const EventTarget* target) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    queue_.erase(std::remove_if(queue_.begin(), queue_.end(),
+                                [target](const tMessage& m) { return m.target == target; }),
+                 queue_.end());
+}
+
+} // namespace UIA

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "uia/src/Message.h"
+#include "uia/src/MessageWaiter.h"
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace UIA {
+
+class Application;
+class TimerManager;
+
+// The message queue and loop of the UI thread. Messages come from other
+// threads (post), from the platform's sources through the waiter, and from the
+// UI thread itself; all are dispatched on the thread that created the loop.
+class MessageLoop {
+public:
+    explicit MessageLoop(std::unique_ptr<MessageWaiter> waiter = createMessageWaiter());
+    ~MessageLoop();
+    MessageLoop(const MessageLoop&) = delete;
+    MessageLoop& operator=(const MessageLoop&) = delete;
+
+    // The loop of the UI thread: the first one created and still alive.
+    static MessageLoop* ui();
+
+    // Safe from any thread.
+    void post(tMessage message);
+    void postCall(std::function<void()> call);
+    void postQuit();
+
+    // Waits for the next message; false when it is the quit message.
+    bool getMessage(tMessage& message);
+    // Takes a message only when one is ready now.
+    bool peekMessage(tMessage& message);
+    void dispatch(tMessage& message);
+
+    // Runs until the application sets its quit flag (or a quit message arrives).
+    void run(Application& application);
+    // For tests and modal waits: dispatches until `done` or the time-out; the
+    // timer manager, when given, gets the starvation check.
+    bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout,
+                  TimerManager* timers = nullptr);
+
+    // Drops the queued messages of a target that is going away.
+    void forgetTarget(const EventTarget* target);
+
+    MessageWaiter& waiter() { return *waiter_; }
+    bool isLoopThread() const { return std::this_thread::get_id() == thread_; }
+
+private:
+    bool takeQueued(tMessage& message);
+    void handle(tMessage& message, TimerManager* timers);
+
+    std::unique_ptr<MessageWaiter> waiter_;
+    std::thread::id thread_;
+    std::mutex mutex_;
+    std::deque<tMessage> queue_;
+};
+
+// Runs `call` on the UI thread's loop; false when there is no loop. Safe from any thread.
+bool postToUIThread(std::function<void()> call);
+
+} // namespace UIA

@@ -1,0 +1,40 @@
+#include "uia/src/headless/HeadlessWindow.h"
+
+#include "uia/src/headless/HeadlessDisplay.h"
+
+#include <algorithm>
+
+namespace UIA {
+
+HeadlessWindow::HeadlessWindow(HeadlessDisplay& display, std::uintptr_t handle,
+                               const tNativeWindowSpec& spec, EventTarget* events)
+    : display_(display), handle_(handle), spec_(spec), events_(events) {
+    // Without a size the system's default, as a window manager would choose.
+    size_ = spec.hasSize ? spec.clientSize : tSize{640, 480};
+    const tRect frame = spec.parent ? tRect{} : display.frameMargins(spec.style, spec.exStyle);
+    position_ = spec.hasPosition ? tPoint{spec.position.x + frame.left, spec.position.y + frame.top}
+                                 : tPoint{frame.left, frame.top};
+    buffer_.resize(size_.width, size_.height);
+    screen_.assign(std::size_t(size_.width) * size_.height, 0);
+}
+
+HeadlessWindow::~HeadlessWindow() {
+    display_.forget(handle_);
+}
+
+void HeadlessWindow::raise() {
+    visible_ = true;
+    ++raiseCount_;
+}
+
+void HeadlessWindow::present() {
+    for (const tRect& rect : buffer_.takeDamage()) {
+        for (int y = rect.top; y < rect.bottom; ++y)
+            std::copy(buffer_.pixels() + y * buffer_.stride() + rect.left,
+                      buffer_.pixels() + y * buffer_.stride() + rect.right,
+                      screen_.begin() + y * size_.width + rect.left);
+        presented_.push_back(rect);
+    }
+}
+
+} // namespace UIA
