@@ -1,0 +1,49 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace VWL {
+
+// A font as a style describes it: by resource name, or by the number of a
+// built-in font resource, with its pixel size and style bits.
+struct tFontDescription {
+    enum eStyle { Bold = 1, Italic = 2, Underline = 4 };
+    std::string name;   // empty when given by number
+    int resourceId = -1; // the built-in font resource's number, or -1
+    int size = 12;
+    int style = 0;
+
+    bool operator<(const tFontDescription& o) const;
+    bool operator==(const tFontDescription& o) const;
+};
+
+// A FreeType face over TrueType bytes that it keeps alive.
+class Font {
+public:
+    // Empty when FreeType cannot read the bytes.
+    static std::shared_ptr<Font> load(std::shared_ptr<const std::vector<unsigned char>> bytes,
+                                      const tFontDescription& description, std::string* error = nullptr);
+    static std::shared_ptr<Font> load(const unsigned char* staticBytes, std::size_t size,
+                                      const tFontDescription& description, std::string* error = nullptr);
+    ~Font();
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+
+    const tFontDescription& description() const { return description_; }
+    std::string familyName() const;
+    int glyphCount() const;
+    // Pixels from the baseline to the top of the tallest glyph, at the font's size.
+    int ascender() const;
+    // The FreeType face (FT_Face) for rendering.
+    void* face() const { return face_; }
+
+private:
+    Font() = default;
+    std::shared_ptr<const std::vector<unsigned char>> bytes_;
+    void* face_ = nullptr;
+    tFontDescription description_;
+};
+
+} // namespace VWL

@@ -1,0 +1,56 @@
+#include "vwl/src/Picture.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cstring>
+#include <tuple>
+
+namespace VWL {
+
+namespace {
+auto tie(const tPictureProperties& p) {
+    return std::tie(p.animations, p.fixedTop, p.fixedBottom, p.fixedLeft, p.fixedRight,
+                    p.resizableHorizontally, p.resizableVertically);
+}
+// Larger pictures are certainly not part of a skin; refusing them keeps a
+// corrupt header from asking for gigabytes.
+constexpr png_uint_32 kMaxSide = 16384;
+} // namespace
+
+bool tPictureProperties::operator==(const tPictureProperties& o) const { return tie(*this) == tie(o); }
+bool tPictureProperties::operator<(const tPictureProperties& o) const { return tie(*this) < tie(o); }
+
+std::shared_ptr<Picture> Picture::decodePng(const unsigned char* data, std::size_t size, std::string* error) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    auto fail = [&](const char* what) {
+        if (error)
+            *error = image.message[0] ? std::string(what) + ": " + image.message : what;
+        png_image_free(&image);
+        return std::shared_ptr<Picture>();
+    };
+    if (!png_image_begin_read_from_memory(&image, data, size))
+        return fail("not a PNG picture");
+    if (image.width == 0 || image.height == 0 || image.width > kMaxSide || image.height > kMaxSide)
+        return fail("unsupported picture size");
+    // BGRA in memory is ARGB in a little-endian 32-bit word.
+    image.format = PNG_FORMAT_BGRA;
+    auto picture = std::make_shared<Picture>();
+    picture->width_ = static_cast<int>(image.width);
+    picture->height_ = static_cast<int>(image.height);
+    picture->pixels_.resize(static_cast<std::size_t>(image.width) * image.height);
+    static_assert(sizeof(std::uint32_t) == 4, "ARGB words");
+    if (!png_image_finish_read(&image, nullptr, picture->pixels_.data(), 0, nullptr))
+        return fail("corrupt PNG picture");
+    png_image_free(&image);
+    return picture;
+}
+
+int Picture::frameTop(int index) const {
+    index = std::clamp(index, 0, frameCount() - 1);
+    return index * frameHeight();
+}
+
+} // namespace VWL

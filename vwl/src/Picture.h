@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace VWL {
+
+class IStorage;
+
+// The picture settings a style gives: frames of an animation (stacked
+// vertically, frame 0 at the top) and the fixed borders kept unscaled when the
+// picture is resized.
+struct tPictureProperties {
+    int animations = 1;
+    int fixedTop = 0;
+    int fixedBottom = 0;
+    int fixedLeft = 0;
+    int fixedRight = 0;
+    bool resizableHorizontally = false;
+    bool resizableVertically = false;
+
+    bool operator==(const tPictureProperties& o) const;
+    bool operator<(const tPictureProperties& o) const;
+};
+
+// A decoded picture: 32-bit ARGB pixels (alpha in the top byte), row by row.
+class Picture {
+public:
+    // Decodes a PNG; empty when the data is not a complete, valid PNG.
+    static std::shared_ptr<Picture> decodePng(const unsigned char* data, std::size_t size,
+                                              std::string* error = nullptr);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    const std::vector<std::uint32_t>& pixels() const { return pixels_; }
+    std::uint32_t pixel(int x, int y) const { return pixels_[static_cast<std::size_t>(y) * width_ + x]; }
+
+    void setProperties(const tPictureProperties& properties) { properties_ = properties; }
+    const tPictureProperties& properties() const { return properties_; }
+    int frameCount() const { return properties_.animations > 0 ? properties_.animations : 1; }
+    int frameHeight() const { return height_ / frameCount(); }
+    // The top row of a frame; indices outside the frames are clamped.
+    int frameTop(int index) const;
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<std::uint32_t> pixels_;
+    tPictureProperties properties_;
+};
+
+} // namespace VWL

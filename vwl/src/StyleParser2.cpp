@@ -1,0 +1,137 @@
+#include "vwl/src/StyleParser2.h"
+
+#include "vwl/src/LogListeners.h"
+#include "vwl/src/ManagerContainer.h"
+#include "vwl/src/Storage.h"
+#include "vwl/src/StyleGrammar.h"
+
+#include <filesystem>
+
+namespace VWL {
+
+namespace {
+const char kProcessStringName[] = "(StyleParser2::processString)";
+
+std::string prefixed(int line, const std::string& text) {
+    return "PARSER ERROR at line " + std::to_string(line) + ": " + text;
+}
+} // namespace
+
+StyleParser2::StyleParser2(ManagerContainer* manager) : manager_(manager) {}
+
+StyleParser2::eEncoding StyleParser2::detectEncoding(const unsigned char* d, std::size_t size) {
+    if (size < 4)
+        return NoMark;
+    if (d[0] == 0xEF && d[1] == 0xBB && d[2] == 0xBF)
+        return Utf8;
+    if (d[0] == 0xFE && d[1] == 0xFF)
+        return Utf16BE;
+    if (d[0] == 0xFF && d[1] == 0xFE)
+        return (d[2] == 0 && d[3] == 0) ? Utf32LE : Utf16LE;
+    if (d[0] == 0 && d[1] == 0 && d[2] == 0xFE && d[3] == 0xFF)
+        return Utf32BE;
+    return NoMark;
+}
+
+std::size_t StyleParser2::markLength(eEncoding encoding) {
+    static const std::size_t lengths[] = {0, 3, 2, 2, 4, 4};
+    return lengths[encoding];
+}
+
+bool StyleParser2::parseFile(const std::string& path) {
+    auto file = FileStorage::open(path);
+    if (!file)
+        return false;
+    std::vector<unsigned char> bytes = file->readAll();
+    currentThroughManager_ = false;
+    return parseBuffer(reinterpret_cast<const char*>(bytes.data()), bytes.size(), path);
+}
+
+bool StyleParser2::parseStream(IStorage& stream, const std::string& name) {
+    std::vector<unsigned char> bytes = stream.readAll();
+    currentThroughManager_ = manager_ != nullptr;
+    return parseBuffer(reinterpret_cast<const char*>(bytes.data()), bytes.size(), name);
+}
+
+bool StyleParser2::parseBuffer(const char* data, std::size_t size, const std::string& name) {
+    currentPath_ = name;
+    currentEncoding_ = detectEncoding(reinterpret_cast<const unsigned char*>(data), size);
+    if (currentEncoding_ != NoMark && currentEncoding_ != Utf8) {
+        reportError(0, "Unsupported buffer encoding");
+        return false;
+    }
+    std::size_t skip = markLength(currentEncoding_);
+    return parseBytes(data + skip, size - skip, name);
+}
+
+bool StyleParser2::processString(std::string_view text) {
+    currentPath_ = kProcessStringName;
+    currentEncoding_ = NoMark;
+    currentThroughManager_ = false;
+    return parseBytes(text.data(), text.size(), currentPath_);
+}
+
+bool StyleParser2::parseBytes(const char* data, std::size_t size, const std::string& name) {
+    StyleGrammar grammar(*this, name);
+    return grammar.parse(data, data + size);
+}
+
+void StyleParser2::reportError(int line, const std::string& message) {
+    errors_.push_back({currentPath_, line, message});
+    notifyLogListeners(GP::formatText(u"Stylesheet error: %1%:%2% - %3%",
+                                      {GP::fromUtf8(currentPath_), GP::toString(line),
+                                       GP::fromUtf8(message)}));
+}
+
+void StyleParser2::defineConstant(const std::string& name, const tPropertyValue& value, int line) {
+    if (!constants_.emplace(name, value).second)
+        reportError(line, prefixed(line, "constant already defined"));
+}
+
+tPropertyValue StyleParser2::constant(const std::string& name, int line) {
+    auto it = constants_.find(name);
+    if (it != constants_.end())
+        return it->second;
+    reportError(line, prefixed(line, "use of undefined constant " + name));
+    return {};
+}
+
+void StyleParser2::importStylesheet(const std::string& name, int line) {
+    // Step 1: what the importing stylesheet was.
+    const std::string savedPath = currentPath_;
+    const eEncoding savedEncoding = currentEncoding_;
+    const bool savedThroughManager = currentThroughManager_;
+
+    // Step 2: relative to the importing stylesheet's folder.
+    namespace fs = std::filesystem;
+    std::string resolved = (fs::path(savedPath).parent_path() / fs::path(name)).lexically_normal().generic_string();
+
+    if (!imported_.insert(resolved).second) {
+        reportError(line, prefixed(line, "recursive import of stylesheet " + resolved));
+    } else {
+        bool ok = false;
+        if (savedThroughManager && manager_) {
+            if (auto stream = manager_->getResourceStream(name, ManagerContainer::kStylesheets)) {
+                std::vector<unsigned char> bytes = stream->readAll();
+                currentThroughManager_ = true;
+                ok = parseBuffer(reinterpret_cast<const char*>(bytes.data()), bytes.size(), resolved);
+            }
+        } else if (auto file = FileStorage::open(resolved)) {
+            std::vector<unsigned char> bytes = file->readAll();
+            currentThroughManager_ = false;
+            ok = parseBuffer(reinterpret_cast<const char*>(bytes.data()), bytes.size(), resolved);
+        }
+        currentPath_ = savedPath;
+        currentEncoding_ = savedEncoding;
+        currentThroughManager_ = savedThroughManager;
+        if (!ok) {
+            reportError(line, prefixed(line, "Failed to import stylesheet " + resolved));
+            imported_.erase(resolved);
+        }
+    }
+    currentPath_ = savedPath;
+    currentEncoding_ = savedEncoding;
+    currentThroughManager_ = savedThroughManager;
+}
+
+} // namespace VWL

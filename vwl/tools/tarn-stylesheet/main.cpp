@@ -1,0 +1,130 @@
+// tarn-stylesheet: checks stylesheets and shows how they were read, for
+// people who make skins.
+#include "vwl/src/CompiledSelector.h"
+#include "vwl/src/LogListeners.h"
+#include "vwl/src/StyleParser2.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const char kHelp[] =
+    "usage: tarn-stylesheet check FILE...\n"
+    "       tarn-stylesheet dump FILE\n"
+    "\n"
+    "check  reads each FILE (and what it imports, relative to the importing\n"
+    "       file's folder) and prints every error, one per line, as\n"
+    "         Stylesheet error: PATH:LINE - MESSAGE\n"
+    "       Exit status 0 when there was none, 1 otherwise, 2 on bad usage.\n"
+    "\n"
+    "dump   prints the rules of FILE in the order they were read (imports\n"
+    "       stand where their @import stands). Stable format, one item a line:\n"
+    "         rule N\n"
+    "           selector SELECTOR specificity 0xHHHHHHHH line L source PATH\n"
+    "           declaration NAME VALUE UNIT\n"
+    "       UNIT is one of none, px, %, bool, url, string, color. VALUE is an\n"
+    "       integer, a decimal number, true or false, \"text\" for url and\n"
+    "       string values, #AARRGGBB for colours, or - when it is empty.\n"
+    "       Errors are printed to standard error; the exit status is as for check.\n";
+
+std::string selectorText(const VWL::tSelector& selector) {
+    std::string text;
+    bool first = true;
+    for (const VWL::tSimpleSelector& s : selector.simple) {
+        if (!first)
+            text += s.directParent ? "::" : " ";
+        first = false;
+        text += s.typeName;
+        if (!s.typeArgument.empty())
+            text += "<" + s.typeArgument + ">";
+        if (!s.styleClass.empty())
+            text += "." + s.styleClass;
+        if (!s.elementId.empty())
+            text += "#" + s.elementId;
+        static const char* const ops[] = {"", "", "=", "^=", "$=", "*=", "!="};
+        for (const VWL::tAttrSelector& a : s.attributes)
+            text += "[" + a.name + ops[a.rule] + a.value + "]";
+        for (const VWL::tStateSelector& st : s.states)
+            text += std::string(":") + (st.expected ? "" : "!") + st.name;
+    }
+    return text;
+}
+
+std::string valueText(const VWL::tPropertyValue& v) {
+    static const char* const units[] = {"none", "px", "%", "bool", "url", "string", "color", "picture", "font", "point"};
+    char buffer[64];
+    std::string value;
+    if (v.empty())
+        value = "-";
+    else if (v.isInteger())
+        value = std::to_string(v.toInt());
+    else if (v.isFloat())
+        std::snprintf(buffer, sizeof buffer, "%.9g", static_cast<double>(v.toFloat())), value = buffer;
+    else if (v.unit == VWL::Property::BoolKind)
+        value = v.toBool() ? "true" : "false";
+    else if (v.unit == VWL::Property::ColorKind)
+        std::snprintf(buffer, sizeof buffer, "#%08X", v.toColor()), value = buffer;
+    else
+        value = "\"" + v.toText() + "\"";
+    return value + " " + units[v.unit];
+}
+
+int check(int count, char** files) {
+    bool failed = false;
+    VWL::ScopedLogListener listener([&](const GP::String& message) {
+        failed = true;
+        std::printf("%s\n", GP::toUtf8(message).c_str());
+    });
+    for (int i = 0; i < count; ++i) {
+        VWL::StyleParser2 parser;
+        if (!parser.parseFile(files[i])) {
+            if (parser.errors().empty())
+                std::fprintf(stderr, "tarn-stylesheet: cannot read %s\n", files[i]);
+            failed = true;
+        }
+    }
+    std::fflush(stdout);
+    return failed ? 1 : 0;
+}
+
+int dump(const char* file) {
+    bool failed = false;
+    VWL::ScopedLogListener listener([&](const GP::String& message) {
+        failed = true;
+        std::fprintf(stderr, "%s\n", GP::toUtf8(message).c_str());
+    });
+    VWL::StyleParser2 parser;
+    if (!parser.parseFile(file)) {
+        if (parser.errors().empty())
+            std::fprintf(stderr, "tarn-stylesheet: cannot read %s\n", file);
+        failed = true;
+    }
+    int number = 0;
+    for (const VWL::tStyle& style : parser.styles()) {
+        std::printf("rule %d\n", ++number);
+        for (const VWL::tSelector& s : style.selectors)
+            std::printf("  selector %s specificity 0x%08X line %d source %s\n", selectorText(s).c_str(),
+                        VWL::CompiledSelector(s).specificity(), s.line, s.source.c_str());
+        for (const VWL::tDeclaration& d : style.declarations)
+            std::printf("  declaration %s %s\n", d.name.str().c_str(), valueText(d.value).c_str());
+    }
+    std::fflush(stdout);
+    return failed ? 1 : 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
+    if (argc >= 3 && !std::strcmp(argv[1], "check"))
+        return check(argc - 2, argv + 2);
+    if (argc == 3 && !std::strcmp(argv[1], "dump"))
+        return dump(argv[2]);
+    std::fputs(kHelp, stderr);
+    return 2;
+}
