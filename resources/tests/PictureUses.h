@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace TarnResourcesTest {
+
+// One stylesheet rule that names a picture, with the settings that decide how
+// the picture is cut into frames and stretched.
+struct tPictureUse {
+    std::string selectors;
+    std::string picture;
+    int animations = 1;
+    bool stretched = false; // any "fixed" border given
+    int fixedLeft = 0, fixedRight = 0, fixedTop = 0, fixedBottom = 0;
+};
+
+// The picture rules of a stylesheet, found with a deliberately small reader:
+// enough for the updater's own file, not a replacement for the real parser.
+std::vector<tPictureUse> pictureUses(std::string_view stylesheet);
+
+} // namespace TarnResourcesTest
