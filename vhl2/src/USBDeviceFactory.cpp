@@ -1,0 +1,111 @@
+#include "vhl2/src/USBDeviceFactory.h"
+
+#include "vhl2/src/DeviceIdentity.h"
+#include "vhl2/src/DevicePath.h"
+#include "vhl2/src/FilterMatch.h"
+#include "vhl2/src/InterfaceGuid.h"
+#include "vhl2/src/InterfaceListing.h"
+#include "vhl2/src/USBDeviceFactoryImpl.h"
+
+#include <vector>
+
+namespace VHL2 {
+
+USBDeviceFactory::USBDeviceFactory() : impl_(std::make_unique<OSImpl>(*this)) {}
+
+USBDeviceFactory::~USBDeviceFactory() {
+    reset();
+    impl_.reset();
+}
+
+void USBDeviceFactory::setCallbacks(ArrivalCallback arrival, ArrivalCallback removal) {
+    arrival_ = std::move(arrival);
+    removal_ = std::move(removal);
+}
+
+bool USBDeviceFactory::scan(const USBDeviceFilter& filter, bool watch) {
+    lastScanResult_ = impl_->scan(filter, watch);
+    return lastScanResult_;
+}
+
+void USBDeviceFactory::reset() {
+    impl_->reset();
+    lastScanResult_ = false;
+}
+
+USBDeviceFactory::OSImpl::~OSImpl() {
+    stopWatching();
+}
+
+bool USBDeviceFactory::OSImpl::scan(const USBDeviceFilter& filter, bool watch) {
+    // Pass 1: the class and the matching rule of this filter.
+    GP::tGuid guid{};
+    const bool resolved = resolveInterfaceGuid(filter.interfaceGuid, guid);
+    identityMatching_ = identityMatchingApplies(filter);
+
+    // Pass 2: the present interfaces. An unresolved class lists nothing.
+    std::vector<GP::String> paths;
+    if (resolved && !listInterfacePaths(*currentBus(), guid, paths))
+        return false;
+    interfaceGuid_ = guid;
+    guidResolved_ = resolved;
+    filter_ = filter;
+
+    // Pass 3: watch before reporting, so that nothing falls between the two.
+    if (watch && !watching_) {
+        watching_ = true;
+        GP::DeviceNotificationHelper::instance().registerListener(this);
+    }
+    for (const GP::String& path : paths)
+        arrival(path);
+    return true;
+}
+
+void USBDeviceFactory::OSImpl::reset() {
+    seenPaths_.clear();
+    stopWatching();
+}
+
+void USBDeviceFactory::OSImpl::stopWatching() {
+    if (!watching_)
+        return;
+    watching_ = false;
+    GP::DeviceNotificationHelper::instance().unregisterListener(this);
+}
+
+void USBDeviceFactory::OSImpl::arrival(const GP::String& path) {
+    const GP::String key = toLowerCase(path);
+    seenPaths_[key] = false;
+    if (identityMatching_) {
+        USBDeviceInfo info;
+        if (!readDeviceIdentity(key, filter_.type, info, false) || !identityMatches(filter_, info))
+            return;
+    } else if (!openPath(*currentBus(), path) && !openHidPath(*currentBus(), path)) {
+        return;
+    }
+    seenPaths_[key] = true;
+    if (owner_.arrival_)
+        owner_.arrival_(USBDeviceOSHandle{key}, filter_);
+}
+
+void USBDeviceFactory::OSImpl::removal(const GP::String& path) {
+    const GP::String key = toLowerCase(path);
+    const auto it = seenPaths_.find(key);
+    if (it == seenPaths_.end())
+        return;
+    if (owner_.removal_ && it->second)
+        owner_.removal_(USBDeviceOSHandle{key}, filter_);
+    seenPaths_.erase(key);
+}
+
+void USBDeviceFactory::OSImpl::onInterfaceChange(bool removed,
+                                                 const GP::tDeviceInterfaceBroadcast& broadcast) {
+    if (!guidResolved_ || broadcast.classGuid != interfaceGuid_)
+        return;
+    if (removed)
+        removal(broadcast.path);
+    else
+        arrival(broadcast.path);
+}
+
+} // namespace VHL2
