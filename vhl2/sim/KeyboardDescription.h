@@ -24,7 +24,9 @@ struct tKeyboardConfig {
     bool auxReadFails = false;
     bool dfuInfoFails = false;
     bool rejectImage = false;
-    uint32_t busyMs = 0;      // dfuDNBUSY after each block for this long; 0: none
+    // Not in the one-line syntax: for tests of the host's edge cases.
+    uint32_t busyMs = 0;         // dfuDNBUSY after each block for this long; 0: none
+    uint16_t vendorReadBytes = 2; // bytes the vendor read answers at most
 };
 
 std::string defaultSerial(uint16_t model);

@@ -141,8 +141,11 @@ KeyboardModel::eReply KeyboardModel::dfuDnload(const tSetupPacket& setup, const 
     const bool idle = state_ == eDfuState::kDfuIdle || state_ == eDfuState::kDnloadIdle;
     if (!idle)
         return stallWith(eDfuStatus::kErrStalledPkt);
-    if (state_ == eDfuState::kDfuIdle)
-        nextBlock_ = 0, image_.clear(), lastBlockPartial_ = false;
+    if (state_ == eDfuState::kDfuIdle) {
+        nextBlock_ = 0;
+        image_.clear();
+        lastBlockPartial_ = false;
+    }
 
     if (setup.length == 0) {
         const bool numbered = static_cast<uint32_t>(block) == nextBlock_ ||
@@ -258,7 +261,7 @@ KeyboardModel::eReply KeyboardModel::vendorRequest(const tSetupPacket& setup, ui
             return eReply::kStall;
         uint8_t reply[2];
         putLe16(reply, setup.index == 0x1D ? auxRevision_ : mainRevision_);
-        length = std::min<uint32_t>(setup.length, 2);
+        length = std::min<uint32_t>({setup.length, 2u, config_.vendorReadBytes});
         std::copy(reply, reply + length, data);
         return eReply::kAck;
     }
@@ -270,8 +273,10 @@ KeyboardModel::eReply KeyboardModel::vendorRequest(const tSetupPacket& setup, ui
 // Chunks of 256 bytes numbered from 0; a shorter one (even empty) is the last,
 // and the whole image is checked then.
 KeyboardModel::eReply KeyboardModel::auxChunk(const tSetupPacket& setup, const uint8_t* data) {
-    if (setup.value == 0)
-        auxImage_.clear(), nextAuxChunk_ = 0;
+    if (setup.value == 0) {
+        auxImage_.clear();
+        nextAuxChunk_ = 0;
+    }
     if (setup.value != nextAuxChunk_ || setup.length > kAuxChunkSize ||
         auxImage_.size() + setup.length > kMaxImageSize)
         return eReply::kStall;

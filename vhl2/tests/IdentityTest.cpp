@@ -1,2 +1,179 @@
-#include <gtest/gtest.h>
-TEST(Placeholder, Builds) {}
+#include "vhl2/src/DeviceIdentity.h"
+#include "vhl2/src/DevicePath.h"
+#include "vhl2/src/FilterMatch.h"
+#include "vhl2/src/InterfaceGuid.h"
+#include "vhl2/src/InterfaceListing.h"
+#include "vhl2/src/KnownDeviceTable.h"
+
+#include "SimFixture.h"
+
+namespace VHL2 {
+namespace {
+
+TEST(KnownDeviceTable, GenericRowsFirstAndKeyboardsAtRows12To19) {
+    size_t count = 0;
+    const tKnownDevice* rows = knownDevices(count);
+    ASSERT_GE(count, 19u);
+    EXPECT_STREQ(rows[0].tag, "USB");
+    EXPECT_STREQ(rows[3].tag, "VXHID");
+    EXPECT_EQ(rows[2].filter.vendorId, 0x17CC);
+    const uint16_t models[] = {0x1340, 0x1350, 0x1360, 0x1410};
+    for (int i = 0; i < 4; ++i) {
+        const USBDeviceFilter& driver = rows[11 + 2 * i].filter;
+        const USBDeviceFilter& hid = rows[12 + 2 * i].filter;
+        EXPECT_EQ(driver.type, VendorDriver);
+        EXPECT_EQ(driver.interfaceGuid, kKeyboardDriverGuid);
+        EXPECT_EQ(driver.productId, models[i]);
+        EXPECT_EQ(hid.type, HID);
+        EXPECT_EQ(hid.interfaceGuid, "hid-guid-magic");
+        EXPECT_EQ(hid.productId, models[i]);
+    }
+    EXPECT_STREQ(rows[13].displayName, "Tarn T49");
+}
+
+TEST(KnownDeviceTable, FindKnownFilter) {
+    size_t count = 0;
+    const tKnownDevice* rows = knownDevices(count);
+    EXPECT_EQ(findKnownFilter(0x17CC, 0x1350, 3), &rows[13].filter);
+    EXPECT_EQ(findKnownFilter(0x17CC, 0x1350, 0), &rows[13].filter);
+    EXPECT_EQ(findKnownFilter(0x17CC, 0x1350, 2), &rows[14].filter);
+    EXPECT_EQ(findKnownFilter(0x17CC, 0x1342, 3), nullptr);
+    EXPECT_EQ(findKnownFilter(0, 0x1350, 0), nullptr);
+    EXPECT_EQ(findKnownFilter(0x17CC, 0, 0), nullptr);
+    EXPECT_EQ(findKnownFilter(0x17CC, 0x1410, 1), nullptr);
+}
+
+TEST(DevicePath, Parses) {
+    struct Case {
+        const char16_t* path;
+        uint16_t vendor, product, revision;
+    } cases[] = {
+        {u"\\\\?\\usb#vid_17cc&pid_1340#1-1#{x}", 0x17CC, 0x1340, 0},
+        {u"\\\\?\\usb#vid_17cc&pid_1350&rev_0045#1-1#{x}", 0x17CC, 0x1350, 0x45},
+        {u"\\\\?\\usb#vid_17c", 0, 0, 0},           // ends before four digits
+        {u"x#vid_17c", 0, 0, 0},                    // p + 8 is the length: one digit short
+        {u"x#vid_17cc", 0x17CC, 0, 0},
+        {u"&pid_00ff&rev_1234#vid_abcd!", 0xABCD, 0x00FF, 0x1234},
+    };
+    for (const Case& c : cases) {
+        USBDeviceInfo info;
+        info.serialNumber = u"kept";
+        EXPECT_TRUE(parseDevicePath(c.path, info));
+        EXPECT_EQ(info.vendorId, c.vendor) << GP::toUtf8(c.path);
+        EXPECT_EQ(info.productId, c.product) << GP::toUtf8(c.path);
+        EXPECT_EQ(info.revision, c.revision) << GP::toUtf8(c.path);
+        EXPECT_EQ(info.serialNumber, u"kept");
+    }
+}
+
+TEST(InterfaceGuid, ResolvesMagicWordsAndRegistryForm) {
+    GP::tGuid guid{};
+    ASSERT_TRUE(resolveInterfaceGuid(kKeyboardDriverGuid, guid));
+    EXPECT_EQ(guidText(guid), "{2370559d-dd84-429a-9ecc-fbc0cf5c1621}");
+    ASSERT_TRUE(resolveInterfaceGuid("usb-guid-magic", guid));
+    EXPECT_EQ(guidText(guid), "{a5dcbf10-6530-11d2-901f-00c04fb951ed}");
+    EXPECT_FALSE(resolveInterfaceGuid("USB-GUID-MAGIC", guid));
+    EXPECT_FALSE(resolveInterfaceGuid("usb-guid-magic ", guid));
+    EXPECT_FALSE(resolveInterfaceGuid("{2370559D-DD84-429a-9ECC-FBC0CF5C162}", guid));
+}
+
+TEST(FilterMatch, IdentityRule) {
+    const USBDeviceFilter keyboards(VendorDriver, kKeyboardDriverGuid, "IOUSBDevice", 0x17CC, 0);
+    const USBDeviceFilter t25(VendorDriver, kKeyboardDriverGuid, "IOUSBDevice", 0x17CC, 0x1340);
+    const USBDeviceFilter pads(VendorDriver, kKeyboardDriverGuid, "IOUSBDevice", 0x17CC, 0x1100);
+    const auto info = [](uint16_t vendor, uint16_t product) {
+        USBDeviceInfo i;
+        i.vendorId = vendor;
+        i.productId = product;
+        return i;
+    };
+    for (uint16_t product : {0x1340, 0x1342, 0x1350, 0x1352, 0x1362, 0x1410, 0x1412})
+        EXPECT_TRUE(identityMatches(keyboards, info(0x17CC, product))) << product;
+    EXPECT_FALSE(identityMatches(keyboards, info(0x17CD, 0x1340)));
+    EXPECT_TRUE(identityMatches(t25, info(0x17CC, 0x1340)));
+    EXPECT_FALSE(identityMatches(t25, info(0x17CC, 0x1342)));
+    EXPECT_FALSE(identityMatches(t25, info(0x17CC, 0x1350)));
+    EXPECT_TRUE(identityMatches(pads, info(0x17CC, 0x1100)));
+    EXPECT_TRUE(identityMatches(pads, info(0x17CC, 0x1101)));
+    EXPECT_FALSE(identityMatches(pads, info(0x17CC, 0x1102)));
+    EXPECT_FALSE(identityMatches(t25, info(0x17CC, 0x1341)));
+
+    EXPECT_TRUE(identityMatchingApplies(keyboards));
+    EXPECT_TRUE(identityMatchingApplies(USBDeviceFilter(0, "usb-guid-magic", nullptr, 0x17CC, 0)));
+    EXPECT_FALSE(identityMatchingApplies(USBDeviceFilter(0, "usb-guid-magic", nullptr, 0, 0)));
+    EXPECT_FALSE(identityMatchingApplies(
+        USBDeviceFilter(3, "{2370559D-DD84-429A-9ECC-FBC0CF5C1621}", nullptr, 0x17CC, 0)));
+}
+
+class IdentityTest : public SimFixture {
+protected:
+    GP::String pathOf(const GP::tGuid& guid, size_t index = 0) {
+        std::vector<GP::String> paths;
+        EXPECT_TRUE(listInterfacePaths(*bus, guid, paths));
+        return index < paths.size() ? paths[index] : GP::String();
+    }
+    GP::tGuid keyboardGuid() {
+        GP::tGuid guid{};
+        resolveInterfaceGuid(kKeyboardDriverGuid, guid);
+        return guid;
+    }
+};
+
+TEST_F(IdentityTest, ReadsDescriptorIdentityWithStrings) {
+    describe("model=88,rev=69,serial=ABC123");
+    const GP::String path = pathOf(keyboardGuid());
+    EXPECT_EQ(path, u"\\\\?\\usb#vid_17cc&pid_1410&rev_0045#1-1#{2370559d-dd84-429a-9ecc-"
+                    u"fbc0cf5c1621}");
+    for (int32_t type : {VendorDriver, AudioDriver, GenericUSB}) {
+        USBDeviceInfo info;
+        ASSERT_TRUE(readDeviceIdentity(path, type, info, true)) << type;
+        EXPECT_EQ(info.vendorId, 0x17CC);
+        EXPECT_EQ(info.productId, 0x1410);
+        EXPECT_EQ(info.revision, 69);
+        EXPECT_EQ(info.manufacturer, u"Tarn");
+        EXPECT_EQ(info.product, u"Tarn T88");
+        EXPECT_EQ(info.serialNumber, u"ABC123");
+    }
+    USBDeviceInfo bare;
+    ASSERT_TRUE(readDeviceIdentity(path, VendorDriver, bare, false));
+    EXPECT_EQ(bare.productId, 0x1410);
+    EXPECT_TRUE(bare.product.empty());
+    EXPECT_FALSE(readDeviceIdentity(path, 7, bare, false));
+}
+
+TEST_F(IdentityTest, ReadsHidIdentity) {
+    describe("model=25,rev=12,serial=");
+    const GP::String path = pathOf(kHidGuid);
+    ASSERT_FALSE(path.empty());
+    USBDeviceInfo info;
+    ASSERT_TRUE(readDeviceIdentity(path, HID, info, true));
+    EXPECT_EQ(info.productId, 0x1340);
+    EXPECT_EQ(info.revision, 12);
+    EXPECT_EQ(info.product, u"Tarn T25");
+    EXPECT_TRUE(info.serialNumber.empty()); // absent serial: empty, and no failure
+    EXPECT_FALSE(readDeviceIdentity(path, VendorDriver, info, false)); // not a USB device path
+}
+
+TEST_F(IdentityTest, EmptySerialHasNoStringIndex) {
+    describe("model=49,serial=");
+    USBDeviceInfo info;
+    info.serialNumber = u"old";
+    ASSERT_TRUE(readDeviceIdentity(pathOf(keyboardGuid()), VendorDriver, info, true));
+    EXPECT_TRUE(info.serialNumber.empty());
+}
+
+TEST_F(IdentityTest, GenericUsbFallsBackToThePathOnlyWithoutStrings) {
+    const GP::String gone = u"\\\\?\\usb#vid_17cc&pid_1350&rev_0044#9-9#{x}";
+    USBDeviceInfo info;
+    EXPECT_TRUE(readDeviceIdentity(gone, GenericUSB, info, false));
+    EXPECT_EQ(info.productId, 0x1350);
+    EXPECT_EQ(info.revision, 0x44);
+    USBDeviceInfo withStrings;
+    EXPECT_FALSE(readDeviceIdentity(gone, GenericUSB, withStrings, true));
+    EXPECT_EQ(withStrings.vendorId, 0x17CC); // filled in all the same
+    EXPECT_FALSE(readDeviceIdentity(gone, VendorDriver, info, false));
+    EXPECT_FALSE(readDeviceIdentity(gone, HID, info, false));
+}
+
+} // namespace
+} // namespace VHL2
