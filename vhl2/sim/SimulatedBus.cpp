@@ -330,6 +330,14 @@ void SimulatedBus::processDueEvents() {
     core_->processDue();
 }
 
+size_t SimulatedBus::pendingTransfers() const {
+    std::lock_guard<std::mutex> guard(core_->lock);
+    size_t count = 0;
+    for (const tPort& port : core_->ports)
+        count += port.pending.size();
+    return count;
+}
+
 bool SimulatedBus::listDevices(std::vector<tBusDevice>& devices) {
     core_->processDue();
     std::lock_guard<std::mutex> guard(core_->lock);

@@ -38,6 +38,8 @@ public:
     // A bus whose devices cannot be listed (a failing system).
     void setListable(bool listable);
     void processDueEvents();
+    // Requests that the keyboards left unanswered and that were not yet cancelled.
+    size_t pendingTransfers() const;
 
     bool listDevices(std::vector<tBusDevice>& devices) override;
     std::unique_ptr<BusHandle> open(const tBusDevice& device) override;
