@@ -11,6 +11,8 @@ namespace UIA {
 
 namespace {
 
+constexpr long long kConditionPollMs = 10;
+
 // Guards the pointer only; posting itself takes the loop's own lock.
 std::mutex gUiLoopMutex;
 MessageLoop* gUiLoop = nullptr;
@@ -137,7 +139,8 @@ bool MessageLoop::runUntil(const std::function<bool()>& done, std::chrono::milli
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return false;
-        waiter_->wait(int(left.count()));
+        // `done` may watch state outside the loop, so it is looked at regularly.
+        waiter_->wait(int(std::min<long long>(left.count(), kConditionPollMs)));
     }
     return true;
 }

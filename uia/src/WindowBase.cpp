@@ -97,6 +97,11 @@ void WindowBase::present() {
 }
 
 bool WindowBase::handleEvent(int eventCode, void* data) {
+    if (eventCode == kPaintEvent) {
+        // Whatever the toolkit painted is in the back buffer already.
+        present();
+        return true;
+    }
     if (eventCode == kCloseEvent) {
         if (data && *static_cast<bool*>(data))
             destroy();

@@ -42,7 +42,8 @@ public:
     void invalidate(const tRect& rect);
     void present();
 
-    // Close (the close box) destroys the window; the native window's loss is noted.
+    // Paint copies the damaged back buffer to the screen; close (the close box)
+    // destroys the window. Everything else is not handled.
     bool handleEvent(int eventCode, void* data) override;
 
 protected:

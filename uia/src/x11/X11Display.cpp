@@ -1,0 +1,270 @@
+#include "uia/src/x11/X11Display.h"
+
+#include "gp/src/common/Log.h"
+#include "uia/src/MessageLoop.h"
+#include "uia/src/x11/X11Window.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+namespace UIA {
+
+namespace {
+
+// Xlib's own handler ends the process; a stray error (a window that went away
+// under a request) is only logged.
+int logError(::Display* display, XErrorEvent* error) {
+    char text[128];
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    GP::log("UIA.X11", GP::fromUtf8(std::string("X error: ") + text));
+    return 0;
+}
+
+// _MOTIF_WM_HINTS: what window managers read for decorations and functions.
+struct tMotifHints {
+    unsigned long flags;
+    unsigned long functions;
+    unsigned long decorations;
+    long inputMode;
+    unsigned long status;
+};
+constexpr unsigned long kMotifFunctions = 1, kMotifDecorations = 2;
+constexpr unsigned long kFuncResize = 2, kFuncMove = 4, kFuncMinimize = 8, kFuncMaximize = 16,
+                        kFuncClose = 32;
+constexpr unsigned long kDecorBorder = 2, kDecorResizeH = 4, kDecorTitle = 8, kDecorMenu = 16,
+                        kDecorMinimize = 32, kDecorMaximize = 64;
+
+tMotifHints motifHints(int kind, std::uint32_t style) {
+    tMotifHints hints{kMotifFunctions | kMotifDecorations, kFuncMove | kFuncClose, 0, 0, 0};
+    if (style & kStyleSizingBorder)
+        hints.functions |= kFuncResize;
+    if (style & kStyleMinimizeBox)
+        hints.functions |= kFuncMinimize;
+    if (style & kStyleMaximizeBox)
+        hints.functions |= kFuncMaximize;
+    if (kind == kFramelessWindow)
+        return hints; // no decorations: the whole window is client area
+    hints.decorations = kDecorBorder;
+    if ((style & kStyleCaption) == kStyleCaption)
+        hints.decorations |= kDecorTitle;
+    if (style & kStyleSystemMenu)
+        hints.decorations |= kDecorMenu;
+    if (style & kStyleSizingBorder)
+        hints.decorations |= kDecorResizeH;
+    if (style & kStyleMinimizeBox)
+        hints.decorations |= kDecorMinimize;
+    if (style & kStyleMaximizeBox)
+        hints.decorations |= kDecorMaximize;
+    return hints;
+}
+
+} // namespace
+
+std::unique_ptr<X11Display> X11Display::open(MessageLoop& loop, const char* name) {
+    ::Display* display = XOpenDisplay(name);
+    if (!display)
+        return nullptr;
+    return std::unique_ptr<X11Display>(new X11Display(loop, display));
+}
+
+X11Display::X11Display(MessageLoop& loop, ::Display* display) : loop_(loop), connection_(display) {
+    XSetErrorHandler(logError);
+    int major, minor;
+    Bool pixmaps;
+    sharedMemory_ = XShmQueryVersion(display, &major, &minor, &pixmaps) == True;
+    useSharedMemory_ = sharedMemory_;
+    wmProtocols_ = connection_.atom("WM_PROTOCOLS");
+    wmDeleteWindow_ = connection_.atom("WM_DELETE_WINDOW");
+    netWmPing_ = connection_.atom("_NET_WM_PING");
+    sourceId_ = loop_.waiter().addSource(
+        ConnectionNumber(display), [this] { processEvents(); },
+        [this] {
+            // Requests wait in Xlib's buffer and events may already sit in its
+            // queue; neither would show on the socket.
+            XFlush(connection_.get());
+            return XQLength(connection_.get()) > 0;
+        });
+}
+
+X11Display::~X11Display() {
+    loop_.waiter().removeSource(sourceId_);
+    XCloseDisplay(connection_.get());
+}
+
+bool X11Display::hasWindowManager() {
+    ::Display* display = connection_.get();
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(display, DefaultRootWindow(display),
+                           connection_.atom("_NET_SUPPORTING_WM_CHECK"), 0, 1, False, XA_WINDOW,
+                           &type, &format, &count, &after, &data) == Success &&
+        data) {
+        found = count == 1;
+        XFree(data);
+    }
+    return found;
+}
+
+bool X11Display::hasCompositor() {
+    ::Display* display = connection_.get();
+    const std::string selection = "_NET_WM_CM_S" + std::to_string(DefaultScreen(display));
+    return XGetSelectionOwner(display, connection_.atom(selection.c_str())) != None;
+}
+
+tRect X11Display::workArea() {
+    ::Display* display = connection_.get();
+    const int screen = DefaultScreen(display);
+    tRect area{0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)};
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, RootWindow(display, screen), connection_.atom("_NET_WORKAREA"),
+                           0, 4, False, XA_CARDINAL, &type, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+        if (format == 32 && count >= 4) {
+            const long* values = reinterpret_cast<const long*>(data);
+            area = {int(values[0]), int(values[1]), int(values[0] + values[2]),
+                    int(values[1] + values[3])};
+        }
+        XFree(data);
+    }
+    return area;
+}
+
+tRect X11Display::frameMargins(std::uint32_t, std::uint32_t) {
+    // The window manager draws the frame and places it by the window's gravity,
+    // so our windows are client areas and need no frame of ours.
+    return {};
+}
+
+bool X11Display::isWindow(std::uintptr_t handle) {
+    if (handle == 0)
+        return false;
+    XWindowAttributes attributes;
+    return connection_.trapped(
+        [&] { XGetWindowAttributes(connection_.get(), Window(handle), &attributes); });
+}
+
+std::unique_ptr<NativeWindow> X11Display::createWindow(const tNativeWindowSpec& spec,
+                                                       EventTarget* events) {
+    ::Display* display = connection_.get();
+    const int screen = DefaultScreen(display);
+    const Window root = RootWindow(display, screen);
+    // A parent without the child style owns a top-level window instead.
+    const bool topLevel = spec.parent == 0 || !(spec.style & kStyleChild);
+    const Window parent = topLevel ? root : Window(spec.parent);
+
+    Visual* visual = DefaultVisual(display, screen);
+    int depth = DefaultDepth(display, screen);
+    XSetWindowAttributes attributes{};
+    unsigned long mask = CWBackPixel | CWEventMask | CWBitGravity | CWWinGravity | CWBorderPixel;
+    // Layered windows carry alpha, which only a compositor shows.
+    XVisualInfo argb;
+    if (spec.layered && topLevel && hasCompositor() &&
+        XMatchVisualInfo(display, screen, 32, TrueColor, &argb)) {
+        visual = argb.visual;
+        depth = 32;
+        attributes.colormap = XCreateColormap(display, root, visual, AllocNone);
+        mask |= CWColormap;
+    }
+    attributes.background_pixel = 0xFF000000u | spec.background;
+    attributes.border_pixel = 0;
+    attributes.bit_gravity = NorthWestGravity;
+    attributes.win_gravity = spec.positionIsClient ? StaticGravity : NorthWestGravity;
+    attributes.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
+                            ButtonReleaseMask | PointerMotionMask | EnterWindowMask |
+                            LeaveWindowMask | FocusChangeMask | StructureNotifyMask;
+    const tSize size = spec.hasSize ? spec.clientSize : tSize{640, 480};
+    const tPoint at = spec.hasPosition ? spec.position : tPoint{0, 0};
+
+    Window window = 0;
+    if (!connection_.trapped([&] {
+            window = XCreateWindow(display, parent, at.x, at.y, unsigned(size.width),
+                                   unsigned(size.height), 0, depth, InputOutput, visual, mask,
+                                   &attributes);
+        }) ||
+        !window)
+        return nullptr;
+
+    if (topLevel) {
+        if (spec.parent)
+            XSetTransientForHint(display, window, Window(spec.parent));
+        XSetWMProtocols(display, window, &wmDeleteWindow_, 1);
+        Atom ping = netWmPing_;
+        XChangeProperty(display, window, wmProtocols_, XA_ATOM, 32, PropModeAppend,
+                        reinterpret_cast<unsigned char*>(&ping), 1);
+
+        XSizeHints* sizeHints = XAllocSizeHints();
+        sizeHints->flags = PWinGravity;
+        sizeHints->win_gravity = attributes.win_gravity;
+        if (spec.hasPosition) {
+            sizeHints->flags |= PPosition | USPosition;
+            sizeHints->x = at.x;
+            sizeHints->y = at.y;
+        }
+        if (spec.hasSize) {
+            sizeHints->flags |= PSize | USSize;
+            sizeHints->width = size.width;
+            sizeHints->height = size.height;
+        }
+        // No sizing border: the user cannot resize, so minimum and maximum are the size.
+        if (!(spec.style & kStyleSizingBorder)) {
+            sizeHints->flags |= PMinSize | PMaxSize;
+            sizeHints->min_width = sizeHints->max_width = size.width;
+            sizeHints->min_height = sizeHints->max_height = size.height;
+        }
+        XSetWMNormalHints(display, window, sizeHints);
+        XFree(sizeHints);
+
+        XWMHints* hints = XAllocWMHints();
+        hints->flags = InputHint | StateHint;
+        hints->input = spec.kind == kOverlayWindow ? False : True;
+        hints->initial_state = NormalState;
+        XSetWMHints(display, window, hints);
+        XFree(hints);
+
+        XClassHint classHint{const_cast<char*>("tarn"), const_cast<char*>("Tarn")};
+        XSetClassHint(display, window, &classHint);
+
+        long pid = getpid();
+        XChangeProperty(display, window, connection_.atom("_NET_WM_PID"), XA_CARDINAL, 32,
+                        PropModeReplace, reinterpret_cast<unsigned char*>(&pid), 1);
+
+        tMotifHints motif = motifHints(spec.kind, spec.style);
+        const Atom motifAtom = connection_.atom("_MOTIF_WM_HINTS");
+        XChangeProperty(display, window, motifAtom, motifAtom, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&motif), 5);
+
+        if (spec.kind == kOverlayWindow) {
+            // A type that window managers never activate, shown without stealing the focus.
+            Atom type = connection_.atom("_NET_WM_WINDOW_TYPE_NOTIFICATION");
+            XChangeProperty(display, window, connection_.atom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32,
+                            PropModeReplace, reinterpret_cast<unsigned char*>(&type), 1);
+            long userTime = 0;
+            XChangeProperty(display, window, connection_.atom("_NET_WM_USER_TIME"), XA_CARDINAL, 32,
+                            PropModeReplace, reinterpret_cast<unsigned char*>(&userTime), 1);
+        }
+        if (spec.exStyle & kExStyleTopmost) {
+            Atom above = connection_.atom("_NET_WM_STATE_ABOVE");
+            XChangeProperty(display, window, connection_.atom("_NET_WM_STATE"), XA_ATOM, 32,
+                            PropModeReplace, reinterpret_cast<unsigned char*>(&above), 1);
+        }
+    }
+
+    auto native = std::make_unique<X11Window>(*this, window, spec, visual, depth, events);
+    native->setTitle(spec.title);
+    windows_[window] = native.get();
+    XFlush(display);
+    return native;
+}
+
+} // namespace UIA

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "uia/src/Display.h"
+#include "uia/src/x11/X11Connection.h"
+
+#include <map>
+#include <memory>
+
+namespace UIA {
+
+class MessageLoop;
+class X11Window;
+
+// Our windows on an X server. The connection is one of the loop's sources;
+// its events are translated into toolkit events and posted to the windows.
+class X11Display : public Display {
+public:
+    // Null when the server cannot be reached; `name` null means $DISPLAY.
+    static std::unique_ptr<X11Display> open(MessageLoop& loop, const char* name = nullptr);
+    ~X11Display() override;
+
+    std::unique_ptr<NativeWindow> createWindow(const tNativeWindowSpec& spec,
+                                               EventTarget* events) override;
+    tRect workArea() override;
+    tRect frameMargins(std::uint32_t style, std::uint32_t exStyle) override;
+    bool isWindow(std::uintptr_t handle) override;
+    std::uint32_t systemWindowColor() override { return 0xF0F0F0; }
+
+    const X11Connection& connection() const { return connection_; }
+    bool offersSharedMemory() const { return sharedMemory_; }
+    // For measurements: false makes new windows use XPutImage.
+    void setUseSharedMemory(bool use) { useSharedMemory_ = use && sharedMemory_; }
+    bool hasWindowManager();
+
+    // Reads and dispatches what the server sent; the loop calls it.
+    void processEvents();
+
+private:
+    friend class X11Window;
+    X11Display(MessageLoop& loop, ::Display* display);
+    void forget(Window window) { windows_.erase(window); }
+    void translate(XEvent& event);
+    bool hasCompositor();
+
+    MessageLoop& loop_;
+    X11Connection connection_;
+    int sourceId_ = 0;
+    bool sharedMemory_ = false;
+    bool useSharedMemory_ = false;
+    std::map<Window, X11Window*> windows_;
+    Atom wmProtocols_;
+    Atom wmDeleteWindow_;
+    Atom netWmPing_;
+};
+
+} // namespace UIA

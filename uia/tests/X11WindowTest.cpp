@@ -1,0 +1,297 @@
+// GoogleTest first: Xlib defines macros (None, Bool) that its templates use as names.
+#include "uia/src/Application.h"
+#include "uia/src/ChildWindow.h"
+#include "uia/src/Events.h"
+#include "uia/src/MessageLoop.h"
+#include "uia/src/StandaloneWindow.h"
+#include "uia/src/x11/X11Display.h"
+#include "uia/tests/Watchdog.h"
+#include "uia/tests/XServer.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using namespace UIA;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr std::uint32_t kDialogStyle =
+    kStyleCaption | kStyleSystemMenu | kStyleMinimizeBox | kStyleClipChildren;
+
+class NoSystemTimer : public EventTimerManagerOsBridge {
+public:
+    void start(int) override {}
+    void stop() override {}
+};
+
+struct RecordingWindow : StandaloneWindow {
+    std::vector<int> events;
+    std::vector<tMouseEvent> mouse;
+    std::vector<tKeyEvent> keys;
+    bool handleEvent(int code, void* data) override {
+        events.push_back(code);
+        if (code >= kMouseDownEvent && code <= kMouseWheelEvent)
+            mouse.push_back(*static_cast<tMouseEvent*>(data));
+        if (code == kKeyDownEvent)
+            keys.push_back(*static_cast<tKeyEvent*>(data));
+        return StandaloneWindow::handleEvent(code, data);
+    }
+    bool saw(int code) const {
+        return std::find(events.begin(), events.end(), code) != events.end();
+    }
+};
+
+class X11WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!XServer::xvfbInstalled())
+            GTEST_SKIP()
+                << "Xvfb is not installed (./tarn setup installs it); X11 window tests skipped";
+        ASSERT_TRUE(server.start()) << "Xvfb did not start";
+        display = X11Display::open(loop, server.name().c_str());
+        ASSERT_TRUE(display) << "cannot connect to " << server.name();
+        setCurrentDisplay(display.get());
+        x = display->connection().get();
+    }
+    void TearDown() override { setCurrentDisplay(nullptr); }
+
+    void startWindowManager() {
+        ASSERT_TRUE(XServer::installed("openbox"))
+            << "openbox is missing (./tarn setup installs it)";
+        // openbox runs its start-up command once it manages windows.
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "uia-openbox-XXXXXX").string();
+        char* marker = pattern.data();
+        const int fd = mkstemp(marker);
+        ASSERT_GE(fd, 0);
+        close(fd);
+        unlink(marker);
+        ASSERT_TRUE(
+            server.spawn({"openbox", "--sm-disable", "--startup", std::string("touch ") + marker}));
+        const bool ready = pump([&] { return access(marker, F_OK) == 0; }, 5s);
+        unlink(marker);
+        ASSERT_TRUE(ready && display->hasWindowManager()) << "openbox did not start";
+    }
+
+    bool pump(const std::function<bool()>& done, std::chrono::milliseconds limit = 3s) {
+        return loop.runUntil(done, limit);
+    }
+
+    long cardinal(Window window, const char* name, int index, Atom type = XA_CARDINAL) {
+        Atom actual;
+        int format;
+        unsigned long count, after;
+        unsigned char* data = nullptr;
+        long value = -1;
+        if (XGetWindowProperty(x, window, XInternAtom(x, name, False), 0, 16, False, type, &actual,
+                               &format, &count, &after, &data) == Success &&
+            data) {
+            if (int(count) > index)
+                value = reinterpret_cast<long*>(data)[index];
+            XFree(data);
+        }
+        return value;
+    }
+    Window activeWindow() {
+        return Window(cardinal(DefaultRootWindow(x), "_NET_ACTIVE_WINDOW", 0, XA_WINDOW));
+    }
+    tRect geometry(Window window) {
+        Window root;
+        int gx, gy;
+        unsigned width, height, border, depth;
+        XGetGeometry(x, window, &root, &gx, &gy, &width, &height, &border, &depth);
+        return {gx, gy, gx + int(width), gy + int(height)};
+    }
+    tWindowCreateParams at(int left, int top, int width, int height) {
+        tWindowCreateParams params;
+        params.flags = kSizeGiven | kSizeIsClientSize | kPositionGiven;
+        params.left = left;
+        params.top = top;
+        params.right = left + width;
+        params.bottom = top + height;
+        return params;
+    }
+    bool showAndWait(RecordingWindow& window) {
+        window.show();
+        return pump([&] { return window.saw(kShowEvent); });
+    }
+
+    Watchdog watchdog{20s};
+    XServer server;
+    MessageLoop loop;
+    std::unique_ptr<X11Display> display;
+    ::Display* x = nullptr;
+};
+
+TEST_F(X11WindowTest, TopLevelIsClampedIntoTheWorkAreaChildKeepsItsPositionSizeIsExact) {
+    long workArea[4] = {30, 40, 900, 600};
+    XChangeProperty(x, DefaultRootWindow(x), XInternAtom(x, "_NET_WORKAREA", False), XA_CARDINAL,
+                    32, PropModeReplace, reinterpret_cast<unsigned char*>(workArea), 4);
+    XSync(x, False);
+
+    RecordingWindow top;
+    ASSERT_TRUE(top.create(at(-500, -500, 627, 335), kNormalWindow, kDialogStyle));
+    ASSERT_TRUE(showAndWait(top));
+    EXPECT_EQ(geometry(top.handle()), (tRect{30, 40, 657, 375}));
+    EXPECT_EQ(top.clientSize().width, 627);
+    EXPECT_EQ(top.clientSize().height, 335);
+
+    tWindowCreateParams params = at(-500, -500, 50, 50);
+    params.flags |= kParentGiven;
+    params.parent = top.handle();
+    ChildWindow child;
+    ASSERT_TRUE(child.create(params, kChildWindow, 0));
+    EXPECT_EQ(geometry(child.handle()), (tRect{-500, -500, -450, -450}));
+    EXPECT_EQ(child.native()->clientPosition().x, -500);
+
+    RecordingWindow far;
+    ASSERT_TRUE(far.create(at(5000, 5000, 10, 10), kNormalWindow, kDialogStyle));
+    EXPECT_EQ(geometry(far.handle()).left, 930);
+    EXPECT_EQ(geometry(far.handle()).top, 640);
+}
+
+TEST_F(X11WindowTest, FramelessWindowHasNoDecorationsAndClientSizesSurviveTheWindowManager) {
+    startWindowManager();
+    RecordingWindow framed, frameless;
+    ASSERT_TRUE(framed.create(at(100, 100, 627, 335), kNormalWindow, kDialogStyle));
+    ASSERT_TRUE(frameless.create(at(100, 500, 627, 335), kFramelessWindow, kDialogStyle));
+    ASSERT_TRUE(showAndWait(framed));
+    ASSERT_TRUE(showAndWait(frameless));
+    // The window manager states the frame it drew around each client.
+    ASSERT_TRUE(pump([&] {
+        return cardinal(framed.handle(), "_NET_FRAME_EXTENTS", 0) >= 0 &&
+               cardinal(frameless.handle(), "_NET_FRAME_EXTENTS", 0) >= 0;
+    }));
+    EXPECT_GT(cardinal(framed.handle(), "_NET_FRAME_EXTENTS", 2), 0); // a title bar
+    for (int side = 0; side < 4; ++side)
+        EXPECT_EQ(cardinal(frameless.handle(), "_NET_FRAME_EXTENTS", side), 0) << side;
+    for (RecordingWindow* window : {&framed, &frameless}) {
+        EXPECT_EQ(geometry(window->handle()).width(), 627);
+        EXPECT_EQ(geometry(window->handle()).height(), 335);
+    }
+}
+
+TEST_F(X11WindowTest, ClickingAnOverlayLeavesTheActiveWindowActive) {
+    ASSERT_TRUE(XServer::installed("xdotool")) << "xdotool is missing (./tarn setup installs it)";
+    startWindowManager();
+    RecordingWindow main, other, overlay;
+    ASSERT_TRUE(main.create(at(50, 50, 300, 200), kNormalWindow, kDialogStyle));
+    ASSERT_TRUE(other.create(at(50, 450, 300, 200), kNormalWindow, kDialogStyle));
+    ASSERT_TRUE(overlay.create(at(700, 300, 200, 150), kOverlayWindow, 0));
+    ASSERT_TRUE(showAndWait(other));
+    ASSERT_TRUE(showAndWait(main));
+    main.raise();
+    ASSERT_TRUE(pump([&] { return activeWindow() == main.handle(); }))
+        << "main never became active";
+    ASSERT_TRUE(showAndWait(overlay));
+    EXPECT_EQ(activeWindow(), main.handle()); // showing it took nothing either
+
+    ASSERT_EQ(server.run({"xdotool", "mousemove", "--sync", "800", "375", "click", "1"}), 0);
+    ASSERT_TRUE(pump([&] { return overlay.saw(kMouseUpEvent); })) << "the click never arrived";
+    pump([] { return false; }, 200ms);
+    EXPECT_EQ(activeWindow(), main.handle());
+    EXPECT_FALSE(overlay.saw(kFocusInEvent));
+
+    // The same click on an ordinary window activates it: the check above can fail.
+    ASSERT_EQ(server.run({"xdotool", "mousemove", "--sync", "200", "550", "click", "1"}), 0);
+    EXPECT_TRUE(pump([&] { return activeWindow() == other.handle(); }));
+}
+
+TEST_F(X11WindowTest, PointerKeyboardAndPaintingReachTheWindow) {
+    ASSERT_TRUE(XServer::installed("xdotool")) << "xdotool is missing (./tarn setup installs it)";
+    RecordingWindow window;
+    tWindowCreateParams params = at(0, 0, 200, 100);
+    params.flags |= kBackgroundGiven;
+    params.backgroundColor = 0x336699;
+    ASSERT_TRUE(window.create(params, kNormalWindow, kDialogStyle));
+    ASSERT_TRUE(showAndWait(window));
+    window.raise();
+
+    ASSERT_EQ(server.run({"xdotool", "mousemove", "--sync", "20", "30", "click", "--repeat", "2",
+                          "--delay", "50", "1", "type", "a"}),
+              0);
+    ASSERT_TRUE(pump([&] { return !window.keys.empty(); }));
+    EXPECT_TRUE(window.saw(kMouseEnterEvent));
+    EXPECT_TRUE(window.saw(kMouseDownEvent));
+    EXPECT_TRUE(window.saw(kMouseDoubleClickEvent));
+    const tMouseEvent& press = window.mouse[window.mouse.size() - 1];
+    EXPECT_EQ(press.position.x, 20);
+    EXPECT_EQ(press.position.y, 30);
+    EXPECT_EQ(window.keys[0].text, u"a");
+
+    // What the back buffer holds reaches the screen, with or without shared memory.
+    for (bool shared : {true, false}) {
+        display->setUseSharedMemory(shared);
+        RecordingWindow painted;
+        ASSERT_TRUE(painted.create(params, kNormalWindow, kDialogStyle));
+        ASSERT_TRUE(showAndWait(painted));
+        painted.backBuffer()->fill({10, 10, 20, 20}, 0xFFAA5500);
+        painted.invalidate({10, 10, 20, 20});
+        painted.present();
+        XImage* image = XGetImage(x, painted.handle(), 0, 0, 200, 100, AllPlanes, ZPixmap);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(XGetPixel(image, 15, 15) & 0xFFFFFF, 0xAA5500u) << shared;
+        EXPECT_EQ(XGetPixel(image, 50, 50) & 0xFFFFFF, 0x336699u) << shared;
+        XDestroyImage(image);
+    }
+}
+
+class AnsweringApplication : public Application {
+public:
+    explicit AnsweringApplication(MessageLoop& loop)
+        : Application(loop, [](TimerManager&) { return std::make_unique<NoSystemTimer>(); }) {}
+    bool allowQuit = true;
+    int questions = 0;
+    bool handleEvent(int code, void* data) override {
+        if (code == kQuitRequestEvent) {
+            ++questions;
+            *static_cast<bool*>(data) = allowQuit;
+            return true;
+        }
+        return Application::handleEvent(code, data);
+    }
+};
+
+TEST_F(X11WindowTest, CloseBoxAsksTheApplicationAndStaysOpenWhenRefused) {
+    AnsweringApplication application(loop);
+    RecordingWindow window;
+    ASSERT_TRUE(window.create(at(10, 10, 100, 100), kNormalWindow, kDialogStyle));
+    application.setMainWindow(&window);
+    ASSERT_TRUE(showAndWait(window));
+    const Window handle = window.handle();
+
+    // What a window manager sends when the close box is clicked, from another client.
+    ::Display* manager = XOpenDisplay(server.name().c_str());
+    ASSERT_NE(manager, nullptr);
+    auto clickCloseBox = [&] {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = handle;
+        event.xclient.message_type = XInternAtom(manager, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = long(XInternAtom(manager, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(manager, handle, False, NoEventMask, &event);
+        XFlush(manager);
+    };
+
+    application.allowQuit = false;
+    clickCloseBox();
+    ASSERT_TRUE(pump([&] { return application.questions == 1; }));
+    EXPECT_TRUE(window.isCreated());
+    EXPECT_TRUE(display->isWindow(handle));
+    EXPECT_FALSE(application.quitFlag());
+
+    application.allowQuit = true;
+    clickCloseBox();
+    loop.run(application);
+    EXPECT_EQ(application.questions, 2);
+    EXPECT_FALSE(display->isWindow(handle));
+    XCloseDisplay(manager);
+}
+
+} // namespace
