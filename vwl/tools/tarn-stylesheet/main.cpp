@@ -2,6 +2,7 @@
 // people who make skins.
 #include "vwl/src/CompiledSelector.h"
 #include "vwl/src/LogListeners.h"
+#include "vwl/src/StyleDump.h"
 #include "vwl/src/StyleParser2.h"
 
 #include <cstdio>
@@ -28,48 +29,6 @@ const char kHelp[] =
     "       integer, a decimal number, true or false, \"text\" for url and\n"
     "       string values, #AARRGGBB for colours, or - when it is empty.\n"
     "       Errors are printed to standard error; the exit status is as for check.\n";
-
-std::string selectorText(const VWL::tSelector& selector) {
-    std::string text;
-    bool first = true;
-    for (const VWL::tSimpleSelector& s : selector.simple) {
-        if (!first)
-            text += s.directParent ? "::" : " ";
-        first = false;
-        text += s.typeName;
-        if (!s.typeArgument.empty())
-            text += "<" + s.typeArgument + ">";
-        if (!s.styleClass.empty())
-            text += "." + s.styleClass;
-        if (!s.elementId.empty())
-            text += "#" + s.elementId;
-        static const char* const ops[] = {"", "", "=", "^=", "$=", "*=", "!="};
-        for (const VWL::tAttrSelector& a : s.attributes)
-            text += "[" + a.name + ops[a.rule] + a.value + "]";
-        for (const VWL::tStateSelector& st : s.states)
-            text += std::string(":") + (st.expected ? "" : "!") + st.name;
-    }
-    return text;
-}
-
-std::string valueText(const VWL::tPropertyValue& v) {
-    static const char* const units[] = {"none", "px", "%", "bool", "url", "string", "color", "picture", "font", "point"};
-    char buffer[64];
-    std::string value;
-    if (v.empty())
-        value = "-";
-    else if (v.isInteger())
-        value = std::to_string(v.toInt());
-    else if (v.isFloat())
-        std::snprintf(buffer, sizeof buffer, "%.9g", static_cast<double>(v.toFloat())), value = buffer;
-    else if (v.unit == VWL::Property::BoolKind)
-        value = v.toBool() ? "true" : "false";
-    else if (v.unit == VWL::Property::ColorKind)
-        std::snprintf(buffer, sizeof buffer, "#%08X", v.toColor()), value = buffer;
-    else
-        value = "\"" + v.toText() + "\"";
-    return value + " " + units[v.unit];
-}
 
 int check(int count, char** files) {
     bool failed = false;
@@ -105,10 +64,10 @@ int dump(const char* file) {
     for (const VWL::tStyle& style : parser.styles()) {
         std::printf("rule %d\n", ++number);
         for (const VWL::tSelector& s : style.selectors)
-            std::printf("  selector %s specificity 0x%08X line %d source %s\n", selectorText(s).c_str(),
+            std::printf("  selector %s specificity 0x%08X line %d source %s\n", VWL::selectorText(s).c_str(),
                         VWL::CompiledSelector(s).specificity(), s.line, s.source.c_str());
         for (const VWL::tDeclaration& d : style.declarations)
-            std::printf("  declaration %s %s\n", d.name.str().c_str(), valueText(d.value).c_str());
+            std::printf("  declaration %s %s\n", d.name.str().c_str(), VWL::valueText(d.value).c_str());
     }
     std::fflush(stdout);
     return failed ? 1 : 0;

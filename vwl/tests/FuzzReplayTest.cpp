@@ -1,0 +1,39 @@
+#include "ParserFixture.h"
+
+#include "vwl/src/StyleParser2.h"
+#include "vwl/src/StyleSet.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace VWL {
+namespace {
+
+// Every input the fuzzer ever crashed on, and its seed corpus, must parse and
+// compile without a crash (the sanitizer build checks the rest).
+TEST(FuzzReplay, KnownInputsParseAndCompile) {
+    TestSupport::LogCapture quiet;
+    int count = 0;
+    for (const char* folder : {"vwl/fuzz/crashes", "vwl/fuzz/corpus"}) {
+        std::filesystem::path dir = TestSupport::sourceFile(folder);
+        if (!std::filesystem::is_directory(dir))
+            continue;
+        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+            if (!entry.is_regular_file() || entry.path().filename() == "README.md")
+                continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::string bytes{std::istreambuf_iterator<char>(in), {}};
+            StyleParser2 parser;
+            parser.parseBuffer(bytes.data(), bytes.size(), entry.path().filename().string());
+            StyleSet set;
+            set.setRules(parser.takeStyles());
+            ++count;
+        }
+    }
+    EXPECT_GT(count, 0);
+}
+
+} // namespace
+} // namespace VWL
