@@ -1,4 +1,8 @@
+// clang-format off
 // GoogleTest first: Xlib defines macros (None, Bool) that its templates use as names.
+#include <gtest/gtest.h>
+// clang-format on
+
 #include "uia/src/Application.h"
 #include "uia/src/ChildWindow.h"
 #include "uia/src/Events.h"
@@ -11,7 +15,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <filesystem>
-#include <gtest/gtest.h>
 #include <unistd.h>
 
 using namespace UIA;
