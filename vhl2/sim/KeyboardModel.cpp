@@ -103,6 +103,7 @@ KeyboardModel::eReply KeyboardModel::dfuRequest(const tSetupPacket& setup, uint8
         if (GP::currentClock().now() < busyUntil_)
             return stallWith(eDfuStatus::kErrStalledPkt);
         state_ = eDfuState::kDnloadSync;
+        blockWritten_ = true;
     }
     switch (setup.request) {
     case kDfuDnload:
@@ -170,6 +171,7 @@ KeyboardModel::eReply KeyboardModel::dfuDnload(const tSetupPacket& setup, const 
         return eReply::kAck;
     }
     state_ = eDfuState::kDnloadSync;
+    blockWritten_ = false;
     return eReply::kAck;
 }
 
@@ -178,7 +180,7 @@ KeyboardModel::eReply KeyboardModel::dfuGetStatus(uint8_t* data, uint32_t& lengt
     pollTimeoutMs_ = 0;
     switch (state_) {
     case eDfuState::kDnloadSync:
-        if (config_.busyMs > 0) {
+        if (config_.busyMs > 0 && !blockWritten_) {
             state_ = eDfuState::kDnBusy;
             pollTimeoutMs_ = config_.busyMs;
             busyUntil_ = GP::currentClock().now() + std::chrono::milliseconds(config_.busyMs);

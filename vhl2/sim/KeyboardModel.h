@@ -80,6 +80,7 @@ private:
     eDfuStatus status_ = eDfuStatus::kOk;
     uint32_t pollTimeoutMs_ = 0;
     GP::Clock::TimePoint busyUntil_{};
+    bool blockWritten_ = false; // the busy time of the last block has passed
     std::vector<uint8_t> image_;
     uint32_t nextBlock_ = 0;
     bool lastBlockPartial_ = false;
