@@ -299,7 +299,7 @@ struct StyleGrammar::tImpl : qi::grammar<Iterator> {
         StateName = (lit('!')[phx::bind(&tGrammarState::setStateExpected, ref(st), false)] |
                      eps[phx::bind(&tGrammarState::setStateExpected, ref(st), true)]) >
                     Identifier[phx::bind(&tGrammarState::appendState, ref(st), _1)];
-        StateSelector = !lit("::") >> lit(':') > StateName;
+        StateSelector = (!lit("::") >> lit(':')) > StateName;
         SimpleSelector = TypeSelector >> -StyleSelector >> -ElementSelector >>
                          *AttributeSelector[phx::bind(&tGrammarState::appendAttribute, ref(st))] >>
                          *StateSelector;
