@@ -1,0 +1,120 @@
+// Stylesheet costs: parse and compile the updater's stylesheet, with and
+// without its pictures and fonts, parser throughput on a large stylesheet,
+// and a property read with a warm cache.
+#include "gp/src/common/Resources.h"
+#include "vwl/src/LogListeners.h"
+#include "vwl/src/ManagerContainer.h"
+#include "vwl/src/StyleElement.h"
+#include "vwl/src/StyleParser2.h"
+#include "vwl/src/StyleSet.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace {
+
+std::string builtInStylesheet() {
+    const GP::BuiltInResource* r = GP::findResource("STYLESHEET", "FirmwareUpdaterStyles.txt");
+    return r ? std::string(reinterpret_cast<const char*>(r->data), r->size) : std::string();
+}
+
+void BM_ParseAndCompileUpdaterStylesheet(benchmark::State& state) {
+    const std::string text = builtInStylesheet();
+    for (auto _ : state) {
+        VWL::StyleParser2 parser;
+        bool ok = parser.parseBuffer(text.data(), text.size(), "FirmwareUpdaterStyles.txt");
+        VWL::StyleSet set;
+        set.setRules(parser.takeStyles());
+        benchmark::DoNotOptimize(ok);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_ParseAndCompileUpdaterStylesheet)->Unit(benchmark::kMicrosecond);
+
+// A fresh manager each time: every picture is decoded and every font loaded.
+void BM_LoadUpdaterStylesheetCold(benchmark::State& state) {
+    VWL::ScopedLogListener quiet([](const GP::String&) {}); // the design tool's pictures are not built in
+    for (auto _ : state) {
+        VWL::ManagerContainer manager;
+        bool ok = manager.loadStylesheet("FirmwareUpdaterStyles.txt");
+        benchmark::DoNotOptimize(ok);
+    }
+}
+BENCHMARK(BM_LoadUpdaterStylesheetCold)->Unit(benchmark::kMillisecond);
+
+// About 1 MB of rules like the updater's own.
+std::string largeStylesheet() {
+    const std::string rules = builtInStylesheet();
+    std::string text;
+    // Constants may be defined once only; repeat the rules after them.
+    std::size_t firstRule = rules.find("*.FirmwareUpdaterMainWidget");
+    text = rules.substr(0, firstRule);
+    const std::string body = rules.substr(firstRule);
+    while (text.size() < 1000000)
+        text += body;
+    return text;
+}
+
+void BM_ParserThroughput(benchmark::State& state) {
+    const std::string text = largeStylesheet();
+    for (auto _ : state) {
+        VWL::StyleParser2 parser;
+        bool ok = parser.parseBuffer(text.data(), text.size(), "large.txt");
+        benchmark::DoNotOptimize(ok);
+        if (!parser.errors().empty())
+            state.SkipWithError("the large stylesheet has errors");
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_ParserThroughput)->Unit(benchmark::kMillisecond);
+
+struct tButton : VWL::IStyleElement {
+    VWL::Name type{"Button"}, none, id{"FirmwareUpdaterButtonAction"};
+    VWL::ForcedStates forced;
+    bool over = true;
+    VWL::Name typeName() const override { return type; }
+    VWL::Name styleClass() const override { return none; }
+    VWL::Name elementId() const override { return id; }
+    const VWL::IStyleElement* styleParent() const override { return nullptr; }
+    VWL::tAttributeValue attribute(VWL::Name) const override { return VWL::AttibuteSelector::tDoesntExist{}; }
+    bool state(VWL::eWidgetState which) const override {
+        return forced.resolve(which, which == VWL::StateEnabled || (which == VWL::StateOver && over));
+    }
+};
+
+// What a widget does at each paint: walk its list for the property.
+void BM_WarmPropertyRead(benchmark::State& state) {
+    const std::string text = builtInStylesheet();
+    VWL::StyleParser2 parser;
+    parser.parseBuffer(text.data(), text.size(), "FirmwareUpdaterStyles.txt");
+    VWL::StyleSet set;
+    set.setRules(parser.takeStyles());
+    tButton button;
+    VWL::PropertyList list = set.buildList(button, VWL::Name("animation-index"));
+    for (auto _ : state) {
+        const VWL::tPropertyValue* value = list.find(button);
+        benchmark::DoNotOptimize(value);
+    }
+}
+BENCHMARK(BM_WarmPropertyRead);
+
+// Rebuilding a widget's list when it applies its style, with the key cached.
+void BM_BuildListCached(benchmark::State& state) {
+    const std::string text = builtInStylesheet();
+    VWL::StyleParser2 parser;
+    parser.parseBuffer(text.data(), text.size(), "FirmwareUpdaterStyles.txt");
+    VWL::StyleSet set;
+    set.setRules(parser.takeStyles());
+    tButton button;
+    VWL::Name property("animation-index");
+    for (auto _ : state) {
+        VWL::PropertyList list = set.buildList(button, property);
+        benchmark::DoNotOptimize(list);
+    }
+}
+BENCHMARK(BM_BuildListCached);
+
+} // namespace
+
+BENCHMARK_MAIN();
