@@ -73,8 +73,8 @@ void EventTimerManagerLinuxBridge::onExpired() {
     // Expirations that piled up while the thread was busy make one tick, as a
     // coalesced system timer message would.
     std::uint64_t expirations;
-    while (read(descriptor_, &expirations, sizeof expirations) > 0) {
-    }
+    if (read(descriptor_, &expirations, sizeof expirations) <= 0)
+        return; // nothing expired after all
     if (messagePending_)
         return;
     messagePending_ = true;

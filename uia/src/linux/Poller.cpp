@@ -21,6 +21,7 @@ Poller::~Poller() {
 
 int Poller::addSource(int descriptor, Handler onReady, PendingCheck hasPending) {
     const int id = nextId_++;
+    descriptors_.clear();
     sources_.push_back({id, descriptor, std::move(onReady), std::move(hasPending)});
     return id;
 }
@@ -29,6 +30,7 @@ void Poller::removeSource(int sourceId) {
     for (auto it = sources_.begin(); it != sources_.end(); ++it) {
         if (it->id == sourceId) {
             sources_.erase(it);
+            descriptors_.clear();
             return;
         }
     }
@@ -47,23 +49,27 @@ void Poller::runHandler(int sourceId) {
 
 bool Poller::wait(int timeoutMs) {
     // Data already buffered in user space (Xlib's queue) would not wake poll().
-    std::vector<int> ready;
+    readyIds_.clear();
     for (const tSource& source : sources_)
         if (source.hasPending && source.hasPending())
-            ready.push_back(source.id);
-    if (!ready.empty()) {
+            readyIds_.push_back(source.id);
+    if (!readyIds_.empty()) {
+        const std::vector<int> ready = readyIds_;
         for (int id : ready)
             runHandler(id);
         return true;
     }
 
-    std::vector<pollfd> descriptors;
-    std::vector<int> ids;
-    descriptors.push_back({wakeDescriptor_, POLLIN, 0});
-    for (const tSource& source : sources_) {
-        descriptors.push_back({source.descriptor, POLLIN, 0});
-        ids.push_back(source.id);
+    // Rebuilt only when the sources change: an idle loop allocates nothing per wake.
+    if (descriptors_.size() != sources_.size() + 1) {
+        descriptors_.assign(1, {wakeDescriptor_, POLLIN, 0});
+        ids_.clear();
+        for (const tSource& source : sources_) {
+            descriptors_.push_back({source.descriptor, POLLIN, 0});
+            ids_.push_back(source.id);
+        }
     }
+    std::vector<pollfd>& descriptors = descriptors_;
     int count;
     do {
         count = poll(descriptors.data(), descriptors.size(), timeoutMs);
@@ -76,9 +82,14 @@ bool Poller::wait(int timeoutMs) {
         while (read(wakeDescriptor_, &value, sizeof value) > 0) {
         }
     }
+    // Copied: a handler may add or remove sources.
+    readyIds_.clear();
     for (std::size_t i = 1; i < descriptors.size(); ++i)
         if (descriptors[i].revents)
-            runHandler(ids[i - 1]);
+            readyIds_.push_back(ids_[i - 1]);
+    const std::vector<int> ready = readyIds_; // a handler may wait again, nested
+    for (int id : ready)
+        runHandler(id);
     return true;
 }
 

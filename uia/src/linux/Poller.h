@@ -2,6 +2,7 @@
 
 #include "uia/src/MessageWaiter.h"
 
+#include <poll.h>
 #include <vector>
 
 namespace UIA {
@@ -31,6 +32,9 @@ private:
     int wakeDescriptor_;
     int nextId_ = 1;
     std::vector<tSource> sources_;
+    std::vector<pollfd> descriptors_; // [0] is the wake descriptor
+    std::vector<int> ids_;            // the source of each further descriptor
+    std::vector<int> readyIds_;
 };
 
 } // namespace UIA
