@@ -55,7 +55,9 @@ TEST_F(DeviceNotificationHelperTest, ListenerLeavingDuringItsCallSkipsNobody) {
     helper.registerListener(&a);
     helper.registerListener(&b);
     helper.registerListener(&c);
-    a.onDevice = [&] { helper.unregisterListener(&a); };
+    a.onDevice = [&] {
+        helper.unregisterListener(&a);
+    };
     helper.deliverInterfaceChange(true, {{}, u"p"});
     // a got no interface call; b, next in line, was not skipped.
     EXPECT_EQ(calls, (std::vector<std::string>{"a device-", "b device-", "b interface- p",

@@ -59,9 +59,9 @@ void BM_DownloadMainImage(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["blocks"] = blocks;
-    state.counters["per_block"] = benchmark::Counter(
-        static_cast<double>(blocks), benchmark::Counter::kIsIterationInvariantRate |
-                                         benchmark::Counter::kInvert);
+    state.counters["per_block"] = benchmark::Counter(static_cast<double>(blocks),
+                                                     benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * image.size()));
 }
 BENCHMARK(BM_DownloadMainImage)->Unit(benchmark::kMicrosecond);
@@ -91,9 +91,9 @@ void BM_ModelAnswersDownload(benchmark::State& state) {
         model.handleSetup({0xA1, kDfuGetStatus, 0, 0, 6}, reply.data(), length);
         model.handleSetup({0xA1, kDfuGetStatus, 0, 0, 6}, reply.data(), length);
     }
-    state.counters["per_block"] = benchmark::Counter(
-        static_cast<double>(image.size() / 512 + 2),
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_block"] = benchmark::Counter(static_cast<double>(image.size() / 512 + 2),
+                                                     benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ModelAnswersDownload)->Unit(benchmark::kMicrosecond);
 

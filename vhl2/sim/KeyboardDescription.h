@@ -8,11 +8,11 @@ namespace VHL2 {
 
 // One simulated keyboard and the faults it shows.
 struct tKeyboardConfig {
-    uint16_t model = 0x1350;  // application-mode product id
+    uint16_t model = 0x1350; // application-mode product id
     uint8_t mainRevision = 68;
     uint8_t auxRevision = 13;
-    std::string serial;       // set from the model unless given
-    bool dfuMode = false;     // starts in its boot loader
+    std::string serial;   // set from the model unless given
+    bool dfuMode = false; // starts in its boot loader
     uint16_t transferSize = 512;
     uint32_t returnMs = 1500; // before it comes back after a detach or reset
     int failBlock = -1;       // error status at this block
@@ -20,12 +20,12 @@ struct tKeyboardConfig {
     int unplugBlock = -1;     // leaves the bus for good at this block
     bool noReturn = false;    // never comes back after a detach
     bool changeSerial = false;
-    std::string newSerial;    // the serial number after a detach
+    std::string newSerial; // the serial number after a detach
     bool auxReadFails = false;
     bool dfuInfoFails = false;
     bool rejectImage = false;
     // Not in the one-line syntax: for tests of the host's edge cases.
-    uint32_t busyMs = 0;         // dfuDNBUSY after each block for this long; 0: none
+    uint32_t busyMs = 0;          // dfuDNBUSY after each block for this long; 0: none
     uint16_t vendorReadBytes = 2; // bytes the vendor read answers at most
 };
 

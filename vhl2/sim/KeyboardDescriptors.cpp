@@ -22,10 +22,10 @@ void appendInterface(std::vector<uint8_t>& out, uint8_t number, uint8_t endpoint
 }
 
 void appendDfuFunctional(std::vector<uint8_t>& out, uint16_t transferSize) {
-    out.insert(out.end(), {9, 0x21, kDfuAttributes, kDetachTimeoutMs & 0xFF,
-                           kDetachTimeoutMs >> 8, static_cast<uint8_t>(transferSize),
-                           static_cast<uint8_t>(transferSize >> 8), kDfuVersion & 0xFF,
-                           kDfuVersion >> 8});
+    out.insert(out.end(),
+               {9, 0x21, kDfuAttributes, kDetachTimeoutMs & 0xFF, kDetachTimeoutMs >> 8,
+                static_cast<uint8_t>(transferSize), static_cast<uint8_t>(transferSize >> 8),
+                kDfuVersion & 0xFF, kDfuVersion >> 8});
 }
 
 } // namespace
@@ -76,8 +76,24 @@ KeyboardModel::eReply KeyboardModel::descriptor(const tSetupPacket& setup, uint8
     const uint8_t type = setup.value >> 8, index = setup.value & 0xFF;
     std::vector<uint8_t> reply;
     if (type == kDescriptorDevice && index == 0) {
-        reply = {18, 1, 0x00, 0x02, 0, 0, 0, 64, 0, 0, 0, 0, 0, 0,
-                 1, 2, static_cast<uint8_t>(serial_.empty() ? 0 : 3), 1};
+        reply = {18,
+                 1,
+                 0x00,
+                 0x02,
+                 0,
+                 0,
+                 0,
+                 64,
+                 0,
+                 0,
+                 0,
+                 0,
+                 0,
+                 0,
+                 1,
+                 2,
+                 static_cast<uint8_t>(serial_.empty() ? 0 : 3),
+                 1};
         putLe16(reply.data() + 8, 0x17CC);
         putLe16(reply.data() + 10, productId());
         putLe16(reply.data() + 12, mainRevision_);

@@ -198,9 +198,11 @@ KeyboardModel::eReply KeyboardModel::dfuGetStatus(uint8_t* data, uint32_t& lengt
     default:
         break;
     }
-    uint8_t reply[6] = {static_cast<uint8_t>(status_), static_cast<uint8_t>(pollTimeoutMs_),
+    uint8_t reply[6] = {static_cast<uint8_t>(status_),
+                        static_cast<uint8_t>(pollTimeoutMs_),
                         static_cast<uint8_t>(pollTimeoutMs_ >> 8),
-                        static_cast<uint8_t>(pollTimeoutMs_ >> 16), static_cast<uint8_t>(state_),
+                        static_cast<uint8_t>(pollTimeoutMs_ >> 16),
+                        static_cast<uint8_t>(state_),
                         0};
     length = std::min<uint32_t>(6, static_cast<uint32_t>(sizeof reply));
     std::copy(reply, reply + length, data);
@@ -287,8 +289,8 @@ KeyboardModel::eReply KeyboardModel::auxChunk(const tSetupPacket& setup, const u
     if (setup.length == kAuxChunkSize)
         return eReply::kAck;
     uint8_t revision = 0;
-    const eImageCheck check = checkFirmwareImage(auxImage_.data(), auxImage_.size(),
-                                                 config_.model, eImageKind::kAux, revision);
+    const eImageCheck check = checkFirmwareImage(auxImage_.data(), auxImage_.size(), config_.model,
+                                                 eImageKind::kAux, revision);
     auxImage_.clear();
     nextAuxChunk_ = 0;
     if (config_.rejectImage || check != eImageCheck::kOk)

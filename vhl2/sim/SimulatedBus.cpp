@@ -158,8 +158,8 @@ public:
             switch (reply) {
             case KeyboardModel::eReply::kAck:
                 transfer.error = 0;
-                transfer.actualLength = (transfer.setup.requestType & 0x80) ? length
-                                                                             : transfer.setup.length;
+                transfer.actualLength =
+                    (transfer.setup.requestType & 0x80) ? length : transfer.setup.length;
                 break;
             case KeyboardModel::eReply::kStall:
                 transfer.error = kErrorGeneralFailure;

@@ -11,8 +11,8 @@ struct ControlSetup {
     uint16_t value = 0;
     uint16_t index = 0;
     uint16_t length = 0;
-    void* data = nullptr;      // sent or received; may be null when length is 0
-    uint32_t transferred = 0;  // out: bytes received (device to host only)
+    void* data = nullptr;     // sent or received; may be null when length is 0
+    uint32_t transferred = 0; // out: bytes received (device to host only)
 };
 
 } // namespace VHL2

@@ -86,8 +86,8 @@ bool DFUDevice::sendBlock(uint16_t block, const uint8_t* data, uint16_t length) 
 
 // DFU_GETSTATUS (USB DFU 1.1 class specification, 6.1.2).
 bool DFUDevice::getStatus(DFUStatus& status) {
-    return ioControl(kRequestDfuGetStatus, nullptr, 0, status.bytes, sizeof status.bytes,
-                     nullptr, 0, nullptr) == 0;
+    return ioControl(kRequestDfuGetStatus, nullptr, 0, status.bytes, sizeof status.bytes, nullptr,
+                     0, nullptr) == 0;
 }
 
 bool DFUDevice::download(const uint8_t* image, uint32_t size, DFUStatus& status) {

@@ -8,11 +8,11 @@ namespace VHL2 {
 // multi-byte field is little-endian; the records are read and written through
 // these offsets, never by casting.
 enum eDriverRequest : uint32_t {
-    kRequestGetDescriptor = 0x80892004,  // in: GetDescriptorRequest; out: descriptor
+    kRequestGetDescriptor = 0x80892004,   // in: GetDescriptorRequest; out: descriptor
     kRequestControlTransfer = 0x80892014, // in: ControlRequestHeader [+ data]; out: data
     kRequestDfuInfo = 0x80862400,         // out: DFUInfo, 7 bytes
     kRequestDfuDetach = 0x80862404,
-    kRequestDfuDownload = 0x80862408, // in: DownloadRequest, 516 bytes
+    kRequestDfuDownload = 0x80862408,  // in: DownloadRequest, 516 bytes
     kRequestDfuGetStatus = 0x80862410, // out: DFUStatus, 6 bytes
     kRequestDfuAbort = 0x8086241C,
     kRequestDfuReset = 0x80862420,
@@ -43,7 +43,9 @@ inline void putLe32(uint8_t* p, uint32_t v) {
     putLe16(p, static_cast<uint16_t>(v));
     putLe16(p + 2, static_cast<uint16_t>(v >> 16));
 }
-inline uint16_t getLe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+inline uint16_t getLe16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
 inline uint32_t getLe32(const uint8_t* p) {
     return getLe16(p) | static_cast<uint32_t>(getLe16(p + 2)) << 16;
 }

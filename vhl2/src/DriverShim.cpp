@@ -96,9 +96,9 @@ uint32_t DriverShim::start(tRequestRecord& record, uint32_t code, const void* in
         error = startConfigRead(record);
         break;
     case kRequestDfuDetach:
-        error = startDfuRequest(record, kDfuDetach, 0x21,
-                                detachTimeout_ ? detachTimeout_ : kDefaultDetachTimeout, 0,
-                                nullptr);
+        error =
+            startDfuRequest(record, kDfuDetach, 0x21,
+                            detachTimeout_ ? detachTimeout_ : kDefaultDetachTimeout, 0, nullptr);
         break;
     case kRequestDfuDownload: {
         if (inSize < kDownloadHeaderSize)

@@ -41,8 +41,7 @@ std::vector<std::pair<GP::tGuid, GP::String>> interfacesOf(const tBusDevice& dev
     return result;
 }
 
-bool listInterfacePaths(Bus& bus, const GP::tGuid& interfaceClass,
-                        std::vector<GP::String>& paths) {
+bool listInterfacePaths(Bus& bus, const GP::tGuid& interfaceClass, std::vector<GP::String>& paths) {
     std::vector<tBusDevice> devices;
     if (!bus.listDevices(devices))
         return false;

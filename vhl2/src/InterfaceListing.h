@@ -17,8 +17,7 @@ namespace VHL2 {
 // A class that none of these is lists nothing.
 
 // False when the bus cannot be listed.
-bool listInterfacePaths(Bus& bus, const GP::tGuid& interfaceClass,
-                        std::vector<GP::String>& paths);
+bool listInterfacePaths(Bus& bus, const GP::tGuid& interfaceClass, std::vector<GP::String>& paths);
 
 // Every (class, path) under which `device` appears.
 std::vector<std::pair<GP::tGuid, GP::String>> interfacesOf(const tBusDevice& device);

@@ -12,8 +12,12 @@ extern const char* const kKeyboardDriverGuid;
 constexpr uint16_t kMakerVendorId = 0x17CC;
 
 // A model is the product id without its low four bits; DFU mode sets bit 1.
-constexpr uint16_t modelId(uint16_t productId) { return productId & 0xFFF0; }
-constexpr uint16_t dfuModeProductId(uint16_t productId) { return modelId(productId) | 2; }
+constexpr uint16_t modelId(uint16_t productId) {
+    return productId & 0xFFF0;
+}
+constexpr uint16_t dfuModeProductId(uint16_t productId) {
+    return modelId(productId) | 2;
+}
 
 struct tKnownDevice {
     const char* tag;

@@ -127,8 +127,8 @@ bool USBDevice::controlTransfer(ControlSetup& setup) {
         return ioControl(kRequestControlTransfer, header, sizeof header, nullptr, 0, nullptr, 0,
                          nullptr) == 0;
     if (setup.requestType & 0x80)
-        return ioControl(kRequestControlTransfer, header, sizeof header, setup.data,
-                         setup.length, &setup.transferred, 0, nullptr) == 0;
+        return ioControl(kRequestControlTransfer, header, sizeof header, setup.data, setup.length,
+                         &setup.transferred, 0, nullptr) == 0;
 
     std::vector<uint8_t> input;
     try {

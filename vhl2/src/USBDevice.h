@@ -38,8 +38,8 @@ public:
     // 500 ms), or until `cancelEvent` is set. Returns 0 or a system error code:
     // 258 after a time-out, 1223 when cancelled; the request is cancelled and
     // its completion awaited before returning either way.
-    uint32_t ioControl(uint32_t code, const void* in, uint32_t inSize, void* out,
-                       uint32_t outSize, uint32_t* bytesReturned, uint32_t timeoutMs,
+    uint32_t ioControl(uint32_t code, const void* in, uint32_t inSize, void* out, uint32_t outSize,
+                       uint32_t* bytesReturned, uint32_t timeoutMs,
                        const GP::ManualResetEvent* cancelEvent);
 
     bool controlTransfer(ControlSetup& setup);

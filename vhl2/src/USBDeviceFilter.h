@@ -25,7 +25,7 @@ struct USBDeviceFilter {
     int32_t type = GenericUSB;
     // A registry-form GUID with braces, or "usb-guid-magic" / "hid-guid-magic".
     std::string interfaceGuid;
-    std::string className; // carried only
+    std::string className;  // carried only
     uint16_t vendorId = 0;  // 0 accepts any
     uint16_t productId = 0; // 0 accepts any
 };

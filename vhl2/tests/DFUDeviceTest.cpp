@@ -1,11 +1,11 @@
 #include "vhl2/src/DFUDevice.h"
+
+#include "SimFixture.h"
 #include "vhl2/src/DfuCodes.h"
 #include "vhl2/src/InterfaceGuid.h"
 #include "vhl2/src/InterfaceListing.h"
 #include "vhl2/src/KnownDeviceTable.h"
 #include "vhl2/src/USBDeviceFactory.h"
-
-#include "SimFixture.h"
 
 #include <utility>
 
@@ -50,9 +50,9 @@ TEST_F(DFUDeviceTest, DownloadBlockSequences) {
         size_t size;
         Blocks expected;
     } cases[] = {
-        {64, 128, {{0, 64}, {1, 64}, {2, 0}}},           // n x B
-        {64, 150, {{0, 64}, {1, 64}, {2, 22}, {2, 0}}},  // n x B + r: the end repeats n
-        {512, 200, {{0, 200}, {0, 0}}},                  // less than B
+        {64, 128, {{0, 64}, {1, 64}, {2, 0}}},          // n x B
+        {64, 150, {{0, 64}, {1, 64}, {2, 22}, {2, 0}}}, // n x B + r: the end repeats n
+        {512, 200, {{0, 200}, {0, 0}}},                 // less than B
     };
     for (const Case& c : cases) {
         describe("mode=dfu,rev=68,transfer=" + std::to_string(c.transfer));
@@ -179,8 +179,8 @@ TEST_F(DFUDeviceTest, ReopenInDfuModeTakesTheFirstWhenTheSerialIsEmpty) {
 
 TEST_F(DFUDeviceTest, ReopenInDfuModeFailures) {
     // Too late, gone for good, or back under another serial number.
-    for (const char* text : {"model=61,return-ms=6000", "model=61,no-return",
-                             "model=61,new-serial=OTHER"}) {
+    for (const char* text :
+         {"model=61,return-ms=6000", "model=61,no-return", "model=61,new-serial=OTHER"}) {
         describe(text);
         openPort(0);
         ASSERT_TRUE(device.detach());
@@ -234,8 +234,8 @@ TEST_F(DFUDeviceTest, BadImagesKeepTheOldRevisions) {
         std::vector<uint8_t> main;
         uint8_t expectedStatus;
     } cases[] = {
-        {"model=49,mode=dfu", makeImage(0x01, 1, 69, 3000), 2},     // another model
-        {"model=49,mode=dfu", makeImage(k49, 2, 69, 3000), 2},      // an auxiliary image
+        {"model=49,mode=dfu", makeImage(0x01, 1, 69, 3000), 2}, // another model
+        {"model=49,mode=dfu", makeImage(k49, 2, 69, 3000), 2},  // an auxiliary image
         {"model=49,mode=dfu,reject-image", makeImage(k49, 1, 69, 3000), 2},
     };
     for (Case& c : cases) {

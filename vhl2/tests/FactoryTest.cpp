@@ -1,9 +1,8 @@
+#include "SimFixture.h"
+#include "gp/src/common/DeviceNotificationHelper.h"
 #include "vhl2/src/InterfaceGuid.h"
 #include "vhl2/src/KnownDeviceTable.h"
 #include "vhl2/src/USBDeviceFactory.h"
-
-#include "SimFixture.h"
-#include "gp/src/common/DeviceNotificationHelper.h"
 
 namespace VHL2 {
 namespace {
@@ -74,12 +73,12 @@ TEST_F(FactoryTest, FilterByProductAndByGenericClass) {
 
     // The generic class without ids accepts every device that opens.
     events.clear();
-    ASSERT_TRUE(factory.scan(USBDeviceFilter(GenericUSB, "usb-guid-magic", "IOUSBDevice", 0, 0),
-                             false));
+    ASSERT_TRUE(
+        factory.scan(USBDeviceFilter(GenericUSB, "usb-guid-magic", "IOUSBDevice", 0, 0), false));
     EXPECT_EQ(events.size(), 3u);
     events.clear();
-    ASSERT_TRUE(factory.scan(USBDeviceFilter(HID, "hid-guid-magic", "IOHIDDevice", 0x17CC, 0x1350),
-                             false));
+    ASSERT_TRUE(
+        factory.scan(USBDeviceFilter(HID, "hid-guid-magic", "IOHIDDevice", 0x17CC, 0x1350), false));
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].rfind("+\\\\?\\hid#vid_17cc&pid_1350", 0), 0u);
 

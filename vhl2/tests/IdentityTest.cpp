@@ -1,11 +1,10 @@
+#include "SimFixture.h"
 #include "vhl2/src/DeviceIdentity.h"
 #include "vhl2/src/DevicePath.h"
 #include "vhl2/src/FilterMatch.h"
 #include "vhl2/src/InterfaceGuid.h"
 #include "vhl2/src/InterfaceListing.h"
 #include "vhl2/src/KnownDeviceTable.h"
-
-#include "SimFixture.h"
 
 namespace VHL2 {
 namespace {
@@ -50,8 +49,8 @@ TEST(DevicePath, Parses) {
     } cases[] = {
         {u"\\\\?\\usb#vid_17cc&pid_1340#1-1#{x}", 0x17CC, 0x1340, 0},
         {u"\\\\?\\usb#vid_17cc&pid_1350&rev_0045#1-1#{x}", 0x17CC, 0x1350, 0x45},
-        {u"\\\\?\\usb#vid_17c", 0, 0, 0},           // ends before four digits
-        {u"x#vid_17c", 0, 0, 0},                    // p + 8 is the length: one digit short
+        {u"\\\\?\\usb#vid_17c", 0, 0, 0}, // ends before four digits
+        {u"x#vid_17c", 0, 0, 0},          // p + 8 is the length: one digit short
         {u"x#vid_17cc", 0x17CC, 0, 0},
         {u"&pid_00ff&rev_1234#vid_abcd!", 0xABCD, 0x00FF, 0x1234},
     };

@@ -1,9 +1,9 @@
-#include "vhl2/sim/FirmwareImage.h"
-#include "vhl2/sim/KeyboardDescription.h"
 #include "vhl2/sim/KeyboardModel.h"
-#include "vhl2/src/DfuCodes.h"
 
 #include "SimFixture.h"
+#include "vhl2/sim/FirmwareImage.h"
+#include "vhl2/sim/KeyboardDescription.h"
+#include "vhl2/src/DfuCodes.h"
 
 namespace VHL2 {
 namespace {
@@ -57,12 +57,18 @@ TEST(KeyboardDescription, ErrorsNameTheKeyOrValue) {
         const char* text;
         const char* named;
     } cases[] = {
-        {"model=50", "\"50\""},         {"colour=red", "\"colour\""},
-        {"rev=300", "\"rev\""},         {"mode=boot", "\"boot\""},
-        {"transfer=-1", "\"transfer\""}, {"return-ms=soon", "\"soon\""},
-        {"no-return=yes", "\"no-return\""}, {"aux-read=slow", "\"aux-read\""},
-        {"model", "\"model\""},         {"model=49;;model=25", "empty"},
-        {"model=49,", "empty key"},     {"fail-block=", "\"fail-block\""},
+        {"model=50", "\"50\""},
+        {"colour=red", "\"colour\""},
+        {"rev=300", "\"rev\""},
+        {"mode=boot", "\"boot\""},
+        {"transfer=-1", "\"transfer\""},
+        {"return-ms=soon", "\"soon\""},
+        {"no-return=yes", "\"no-return\""},
+        {"aux-read=slow", "\"aux-read\""},
+        {"model", "\"model\""},
+        {"model=49;;model=25", "empty"},
+        {"model=49,", "empty key"},
+        {"fail-block=", "\"fail-block\""},
     };
     for (const Case& c : cases) {
         std::vector<tKeyboardConfig> k(1);
@@ -106,7 +112,7 @@ protected:
 
 TEST_F(ModelTest, DfuStateMachine) {
     using R = KeyboardModel::eReply;
-    EXPECT_EQ(statusState(), 2); // dfuIDLE
+    EXPECT_EQ(statusState(), 2);                        // dfuIDLE
     EXPECT_EQ(send(0x21, kDfuDnload, 0, 0), R::kStall); // nothing to end
     EXPECT_EQ(model.dfuState(), eDfuState::kError);
     EXPECT_EQ(send(0x21, kDfuAbort, 0, 0), R::kStall);
@@ -118,7 +124,7 @@ TEST_F(ModelTest, DfuStateMachine) {
     EXPECT_EQ(send(0x21, kDfuDnload, 1, 16), R::kStall); // no status in between
     send(0x21, kDfuClrStatus, 0, 0);
     EXPECT_EQ(send(0x21, kDfuDnload, 0, 16), R::kAck);
-    EXPECT_EQ(statusState(), 5); // dfuDNLOAD-IDLE
+    EXPECT_EQ(statusState(), 5);                         // dfuDNLOAD-IDLE
     EXPECT_EQ(send(0x21, kDfuDnload, 3, 16), R::kStall); // out of sequence
     EXPECT_EQ(model.dfuStatus(), eDfuStatus::kErrAddress);
     send(0x21, kDfuClrStatus, 0, 0);
@@ -147,7 +153,7 @@ TEST_F(ModelTest, ManifestationAndReset) {
         ASSERT_EQ(statusState(), 5);
     }
     ASSERT_EQ(send(0x21, kDfuDnload, 2, 0), KeyboardModel::eReply::kAck); // repeats 2
-    EXPECT_EQ(statusState(), 7); // dfuMANIFEST
+    EXPECT_EQ(statusState(), 7);                                          // dfuMANIFEST
     EXPECT_EQ(buffer[0], 0);
     EXPECT_EQ(statusState(), 2); // manifestation tolerant: back to dfuIDLE
     EXPECT_EQ(model.mainRevision(), 71);
@@ -188,9 +194,9 @@ TEST(FirmwareImage, Checks) {
               eImageCheck::kWrongModel);
     EXPECT_EQ(checkFirmwareImage(image.data(), image.size(), 0x1340, eImageKind::kMain, revision),
               eImageCheck::kWrongKind);
-    EXPECT_EQ(checkFirmwareImage(image.data(), image.size() - 1, 0x1340, eImageKind::kAux,
-                                 revision),
-              eImageCheck::kBadLength);
+    EXPECT_EQ(
+        checkFirmwareImage(image.data(), image.size() - 1, 0x1340, eImageKind::kAux, revision),
+        eImageCheck::kBadLength);
     image.back() ^= 0x80;
     EXPECT_EQ(checkFirmwareImage(image.data(), image.size(), 0x1340, eImageKind::kAux, revision),
               eImageCheck::kBadCrc);

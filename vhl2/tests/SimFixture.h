@@ -51,8 +51,8 @@ inline std::vector<uint8_t> makeImage(uint16_t modelMask, uint8_t kind, uint8_t 
     image[6] = kind;
     image[7] = revision;
     putLe32(image.data() + 8, static_cast<uint32_t>(payload));
-    putLe32(image.data() + 12, static_cast<uint32_t>(crc32(0, image.data() + 16,
-                                                           static_cast<uInt>(payload))));
+    putLe32(image.data() + 12,
+            static_cast<uint32_t>(crc32(0, image.data() + 16, static_cast<uInt>(payload))));
     return image;
 }
 

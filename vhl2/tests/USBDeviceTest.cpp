@@ -1,3 +1,6 @@
+#include "SimFixture.h"
+#include "gp/src/common/Event.h"
+#include "gp/src/common/Log.h"
 #include "vhl2/src/DFUDevice.h"
 #include "vhl2/src/DriverRequests.h"
 #include "vhl2/src/DriverShim.h"
@@ -5,10 +8,6 @@
 #include "vhl2/src/InterfaceListing.h"
 #include "vhl2/src/KnownDeviceTable.h"
 #include "vhl2/src/SystemError.h"
-
-#include "SimFixture.h"
-#include "gp/src/common/Event.h"
-#include "gp/src/common/Log.h"
 
 #include <chrono>
 #include <thread>
@@ -94,9 +93,9 @@ TEST_F(USBDeviceTest, UnansweredRequestTimesOutLogsAndIsCancelled) {
     EXPECT_EQ(bus->pendingTransfers(), 0u);
     // The device still answers afterwards.
     DFUStatus status;
-    EXPECT_EQ(device.ioControl(kRequestDfuGetStatus, nullptr, 0, status.bytes, 6, nullptr, 0,
-                               nullptr),
-              0u);
+    EXPECT_EQ(
+        device.ioControl(kRequestDfuGetStatus, nullptr, 0, status.bytes, 6, nullptr, 0, nullptr),
+        0u);
 }
 
 TEST_F(USBDeviceTest, CancelEventEndsAPendingRequestAtOnce) {

@@ -25,7 +25,8 @@ class DeviceNotificationListener {
 public:
     virtual ~DeviceNotificationListener() = default;
     virtual void onDeviceChange(bool /*removed*/) {}
-    virtual void onInterfaceChange(bool /*removed*/, const tDeviceInterfaceBroadcast& /*broadcast*/) {}
+    virtual void onInterfaceChange(bool /*removed*/,
+                                   const tDeviceInterfaceBroadcast& /*broadcast*/) {}
     virtual void onVolumeChange(bool /*removed*/, char16_t /*driveLetter*/) {}
 };
 
