@@ -106,6 +106,8 @@ bool DFUDevice::download(const uint8_t* image, uint32_t size, DFUStatus& status)
         return false;
     const uint32_t fullBlocks = size / blockSize;
     const uint32_t rest = size - fullBlocks * blockSize;
+    // The closing empty block counts as one, so the last report says "done".
+    const uint32_t totalBlocks = fullBlocks + (rest > 0) + 1;
     const auto good = [&status](bool sent) {
         return sent && status.status() == 0 &&
                status.state() == static_cast<uint8_t>(eDfuState::kDnloadIdle);
@@ -118,6 +120,7 @@ bool DFUDevice::download(const uint8_t* image, uint32_t size, DFUStatus& status)
         const bool polled = getStatus(status);
         if (!good(sent && polled))
             return false;
+        report(tTransferProgress::kDfuDownload, (k + 1) * blockSize, size, k + 1, totalBlocks);
     }
     // Pass 2: the partial block, numbered after the full ones.
     if (rest > 0) {
@@ -126,11 +129,21 @@ bool DFUDevice::download(const uint8_t* image, uint32_t size, DFUStatus& status)
             return false;
         if (!good(getStatus(status)))
             return false;
+        report(tTransferProgress::kDfuDownload, size, size, fullBlocks + 1, totalBlocks);
     }
     // Pass 3: the empty block repeats the number of a partial block.
     if (!sendBlock(static_cast<uint16_t>(fullBlocks), nullptr, 0))
         return false;
-    return getStatus(status) && status.status() == 0;
+    if (!getStatus(status) || status.status() != 0)
+        return false;
+    report(tTransferProgress::kDfuDownload, size, size, totalBlocks, totalBlocks);
+    return true;
+}
+
+void DFUDevice::report(tTransferProgress::eKind kind, uint32_t bytesSent, uint32_t totalBytes,
+                       uint32_t blocksSent, uint32_t totalBlocks) const {
+    if (progress_)
+        progress_({kind, bytesSent, totalBytes, blocksSent, totalBlocks});
 }
 
 // DFU_ABORT (USB DFU 1.1 class specification, 6.1.4).
@@ -157,12 +170,16 @@ bool DFUDevice::vendorWrite(const uint8_t* data, uint32_t size, uint8_t index) {
         setup.data = const_cast<uint8_t*>(data + chunk * kChunk);
         if (!controlTransfer(setup))
             return false;
+        report(tTransferProgress::kVendorWrite, (chunk + 1) * kChunk, size, chunk + 1, chunks + 1);
     }
     // The last transfer may carry no data: it marks the end.
     setup.value = static_cast<uint16_t>(chunks);
     setup.length = static_cast<uint16_t>(size % kChunk);
     setup.data = const_cast<uint8_t*>(data + chunks * kChunk);
-    return controlTransfer(setup);
+    if (!controlTransfer(setup))
+        return false;
+    report(tTransferProgress::kVendorWrite, size, size, chunks + 1, chunks + 1);
+    return true;
 }
 
 bool DFUDevice::readVendorWord(uint8_t index, uint32_t& out) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vhl2/src/DFUStatus.h"
+#include "vhl2/src/TransferProgress.h"
 #include "vhl2/src/USBDevice.h"
 
 #include <cstdint>
@@ -36,6 +37,9 @@ public:
     // A 16-bit value from vendor request 0xB3 at wIndex 0x1C + index.
     bool readVendorWord(uint8_t index, uint32_t& out);
 
+    // Told about every accepted block of download() and chunk of vendorWrite().
+    void setProgressObserver(TransferProgressObserver observer) { progress_ = std::move(observer); }
+
     uint8_t dfuProtocol() const { return dfuProtocol_; }
     uint8_t dfuAttributes() const { return dfuAttributes_; }
     uint16_t detachTimeout() const { return detachTimeout_; }
@@ -49,12 +53,15 @@ private:
                         const GP::String& wantedSerial);
     bool sendBlock(uint16_t block, const uint8_t* data, uint16_t length);
     bool getStatus(DFUStatus& status);
+    void report(tTransferProgress::eKind kind, uint32_t bytesSent, uint32_t totalBytes,
+                uint32_t blocksSent, uint32_t totalBlocks) const;
 
     uint8_t dfuProtocol_ = 0;
     uint8_t dfuAttributes_ = 0;
     uint16_t detachTimeout_ = 0;
     uint16_t transferSize_ = 0;
     uint16_t vendorRequestIndex_ = 0;
+    TransferProgressObserver progress_;
 };
 
 } // namespace VHL2

@@ -1,0 +1,148 @@
+#include "updater/TARNUpdaterUpgradeLogic.h"
+
+#include "updater/FirmwareCatalogue.h"
+#include "updater/UpdateWorker.h"
+#include "vhl2/src/DFUDevice.h"
+#include "vhl2/src/KnownDeviceTable.h"
+#include "vhl2/src/USBDeviceFactory.h"
+
+#include <boost/bind/bind.hpp>
+
+namespace {
+
+constexpr auto kJoinWait = boost::chrono::milliseconds(500);
+
+GP::String decimal(int value) {
+    return GP::toString(value);
+}
+
+GP::String decimalPair(int first, int second) {
+    return GP::toString(first) + u" / " + GP::toString(second);
+}
+
+} // namespace
+
+TARNUpdaterUpgradeLogic::TARNUpdaterUpgradeLogic() : device_(std::make_shared<VHL2::DFUDevice>()) {}
+
+TARNUpdaterUpgradeLogic::~TARNUpdaterUpgradeLogic() {
+    if (worker_.joinable())
+        worker_.detach();
+}
+
+bool TARNUpdaterUpgradeLogic::scanForDevice() {
+    // Any keyboard of any size, in either mode, on the driver's interface class.
+    VHL2::USBDeviceFilter filter =
+        *VHL2::findKnownFilter(VHL2::kMakerVendorId, 0x1350, VHL2::VendorDriver);
+    filter.productId = 0;
+
+    VHL2::USBDeviceFactory factory;
+    factory.setCallbacks(boost::bind(&TARNUpdaterUpgradeLogic::onDeviceFound, this,
+                                     boost::placeholders::_1, boost::placeholders::_2),
+                         nullptr);
+    factory.scan(filter, false);
+    factory.reset();
+    return device_->isOpen();
+}
+
+void TARNUpdaterUpgradeLogic::onDeviceFound(const VHL2::USBDeviceOSHandle& handle,
+                                            const VHL2::USBDeviceFilter&) {
+    // A fresh device first, so a path that is no DFU-capable keyboard leaves ours untouched.
+    bool capable = false;
+    {
+        VHL2::DFUDevice candidate;
+        capable = candidate.openDfuCapable(handle);
+    }
+    if (capable)
+        device_->openDfuCapable(handle);
+}
+
+bool TARNUpdaterUpgradeLogic::enterUpdateMode() {
+    if (!device_->isOpen())
+        return false;
+    if (device_->dfuProtocol() == 2)
+        return true;
+    if (!device_->detach())
+        return false;
+    if (!device_->reopenInDfuMode())
+        return false;
+    return device_->transferSize() != 0;
+}
+
+bool TARNUpdaterUpgradeLogic::findDeviceInUpdateMode() {
+    if (device_->isOpen() && device_->dfuProtocol() == 2)
+        return true;
+    return device_->reopenInDfuMode() && device_->transferSize() != 0;
+}
+
+bool TARNUpdaterUpgradeLogic::startUpdate(UpdateStatus& status) {
+    if (!device_->isOpen() || device_->dfuProtocol() != 2) {
+        status.set(UpdateStatus::kNotStarted);
+        return false;
+    }
+    status.set(UpdateStatus::kRunning);
+    // A previous handle is released without joining; boost::thread_resource_error reaches the caller.
+    boost::thread worker(boost::bind(&updateWorker, device_, sendAuxImage_, status));
+    if (worker_.joinable())
+        worker_.detach();
+    worker_ = std::move(worker);
+    return true;
+}
+
+void TARNUpdaterUpgradeLogic::getDeviceInfo(VHL2::USBDeviceInfo& info, GP::String& installed,
+                                            GP::String& newest, bool& updateAvailable) {
+    newest = decimal(newestMainRevision);
+    if (!device_->isOpen()) {
+        info.revision = 0;
+        updateAvailable = false;
+        return;
+    }
+    info = device_->info();
+
+    const int revision = info.revision;
+    const int expectedAux = newestAuxRevision(info.productId);
+    uint32_t word = 0;
+    // A failed read counts as revision 0, which schedules the auxiliary image.
+    const int auxRevision = device_->readVendorWord(1, word) ? static_cast<int>(word) : 0;
+
+    if (revision == newestMainRevision && auxRevision != expectedAux) {
+        newest = decimalPair(newestMainRevision, expectedAux);
+        installed = decimalPair(revision, auxRevision);
+    } else {
+        installed = decimal(revision);
+    }
+    sendAuxImage_ = auxRevision < expectedAux;
+    updateAvailable = revision < newestMainRevision ||
+                      (revision == newestMainRevision && auxRevision < expectedAux);
+}
+
+bool TARNUpdaterUpgradeLogic::isUpdateRunning() {
+    if (!worker_.joinable())
+        return false;
+    return !worker_.try_join_for(kJoinWait);
+}
+
+void TARNUpdaterUpgradeLogic::onWindowCreated(VWL::Window<UIA::StandaloneWindow>*) {}
+
+void TARNUpdaterUpgradeLogic::stopUpdate() {
+    const bool joined = worker_.joinable() && worker_.try_join_for(kJoinWait);
+    if (!joined)
+        worker_.interrupt();
+}
+
+UpdaterDescription::tCallbacks TARNUpdaterUpgradeLogic::callbacks() {
+    using namespace boost::placeholders;
+    UpdaterDescription::tCallbacks c;
+    c.scanForDevice = boost::bind(&TARNUpdaterUpgradeLogic::scanForDevice, this);
+    c.enterUpdateMode = boost::bind(&TARNUpdaterUpgradeLogic::enterUpdateMode, this);
+    c.findDeviceInUpdateMode = boost::bind(&TARNUpdaterUpgradeLogic::findDeviceInUpdateMode, this);
+    c.startUpdate = boost::bind(&TARNUpdaterUpgradeLogic::startUpdate, this, _1);
+    c.getDeviceInfo = boost::bind(&TARNUpdaterUpgradeLogic::getDeviceInfo, this, _1, _2, _3, _4);
+    c.isUpdateRunning = boost::bind(&TARNUpdaterUpgradeLogic::isUpdateRunning, this);
+    c.onWindowCreated = boost::bind(&TARNUpdaterUpgradeLogic::onWindowCreated, this, _1);
+    c.stopUpdate = boost::bind(&TARNUpdaterUpgradeLogic::stopUpdate, this);
+    return c;
+}
+
+void TARNUpdaterUpgradeLogic::setProgressObserver(VHL2::TransferProgressObserver observer) {
+    device_->setProgressObserver(std::move(observer));
+}
