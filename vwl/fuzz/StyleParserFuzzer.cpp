@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     VWL::StyleParser2 parser(&manager);
     parser.parseStream(stream, "fuzz.txt");
 
-    VWL::StyleSet set;
+    static VWL::StyleSet set; // made once: it parses the default style
     set.setRules(parser.takeStyles());
     tElement root, child;
     root.type = VWL::Name("Bar");
