@@ -9,7 +9,6 @@
 #include "vwl/src/StyleSet.h"
 
 #include <benchmark/benchmark.h>
-
 #include <string>
 
 namespace {
@@ -34,7 +33,8 @@ BENCHMARK(BM_ParseAndCompileUpdaterStylesheet)->Unit(benchmark::kMicrosecond);
 
 // A fresh manager each time: every picture is decoded and every font loaded.
 void BM_LoadUpdaterStylesheetCold(benchmark::State& state) {
-    VWL::ScopedLogListener quiet([](const GP::String&) {}); // the design tool's pictures are not built in
+    VWL::ScopedLogListener quiet(
+        [](const GP::String&) {}); // the design tool's pictures are not built in
     for (auto _ : state) {
         VWL::ManagerContainer manager;
         bool ok = manager.loadStylesheet("FirmwareUpdaterStyles.txt");
@@ -77,9 +77,12 @@ struct tButton : VWL::IStyleElement {
     VWL::Name styleClass() const override { return none; }
     VWL::Name elementId() const override { return id; }
     const VWL::IStyleElement* styleParent() const override { return nullptr; }
-    VWL::tAttributeValue attribute(VWL::Name) const override { return VWL::AttibuteSelector::tDoesntExist{}; }
+    VWL::tAttributeValue attribute(VWL::Name) const override {
+        return VWL::AttibuteSelector::tDoesntExist{};
+    }
     bool state(VWL::eWidgetState which) const override {
-        return forced.resolve(which, which == VWL::StateEnabled || (which == VWL::StateOver && over));
+        return forced.resolve(which,
+                              which == VWL::StateEnabled || (which == VWL::StateOver && over));
     }
 };
 

@@ -7,7 +7,8 @@ namespace {
 tElementCondition compile(const tSimpleSelector& s) {
     tElementCondition c;
     if (s.typeName != "*" && !s.typeName.empty())
-        c.typeKey = Name(s.typeArgument.empty() ? s.typeName : s.typeName + "<" + s.typeArgument + ">");
+        c.typeKey =
+            Name(s.typeArgument.empty() ? s.typeName : s.typeName + "<" + s.typeArgument + ">");
     if (!s.styleClass.empty())
         c.styleClass = Name(s.styleClass);
     if (!s.elementId.empty())
@@ -37,7 +38,8 @@ bool typeMatches(Name key, Name type) {
     return t.size() > k.size() && t[k.size()] == '<' && t.compare(0, k.size(), k) == 0;
 }
 
-const Name kGetClass("getClass"), kGetStyle("getStyle"), kGetId("getId"), kIsHorizontal("isHorizontal");
+const Name kGetClass("getClass"), kGetStyle("getStyle"), kGetId("getId"),
+    kIsHorizontal("isHorizontal");
 
 tAttributeValue attributeOf(const IStyleElement& e, Name name) {
     if (name == kGetClass)
@@ -102,7 +104,8 @@ bool stateConditionHolds(const tStateCondition& condition, const IStyleElement& 
     return true;
 }
 
-CompiledSelector::CompiledSelector(const tSelector& selector) : source_(selector.source), line_(selector.line) {
+CompiledSelector::CompiledSelector(const tSelector& selector)
+    : source_(selector.source), line_(selector.line) {
     states_.fill(2);
     const auto& simple = selector.simple;
     if (simple.empty())
@@ -129,7 +132,8 @@ CompiledSelector::CompiledSelector(const tSelector& selector) : source_(selector
     }
 }
 
-bool CompiledSelector::matchesWithoutStates(const IStyleElement& element, bool ancestorAttributes) const {
+bool CompiledSelector::matchesWithoutStates(const IStyleElement& element,
+                                            bool ancestorAttributes) const {
     if (unknownState_ || !subject_.matches(element, true))
         return false;
     const IStyleElement* current = &element;

@@ -44,7 +44,9 @@ public:
 
     // Ancestor attribute tests are skipped for the cache of a widget key.
     bool matchesWithoutStates(const IStyleElement& element, bool ancestorAttributes = true) const;
-    bool statesHold(const IStyleElement& element) const { return stateConditionHolds(states_, element); }
+    bool statesHold(const IStyleElement& element) const {
+        return stateConditionHolds(states_, element);
+    }
 
     std::uint32_t specificity() const { return specificity_; }
     const tStateCondition& states() const { return states_; }

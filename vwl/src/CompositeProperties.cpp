@@ -10,14 +10,16 @@ namespace VWL {
 namespace {
 
 struct tNames {
-    Name image{"image"}, picture{"picture"}, dyeMask{"dye-mask"}, dyeMaskPicture{"dye-mask-picture"},
-        animations{"animations"}, dyeMaskAnimations{"dye-mask-animations"}, fixed{"fixed"},
-        fixedTop{"fixed-top"}, fixedBottom{"fixed-bottom"}, fixedLeft{"fixed-left"}, fixedRight{"fixed-right"},
+    Name image{"image"}, picture{"picture"}, dyeMask{"dye-mask"},
+        dyeMaskPicture{"dye-mask-picture"}, animations{"animations"},
+        dyeMaskAnimations{"dye-mask-animations"}, fixed{"fixed"}, fixedTop{"fixed-top"},
+        fixedBottom{"fixed-bottom"}, fixedLeft{"fixed-left"}, fixedRight{"fixed-right"},
         relativeLeft{"relative-left"}, relativeTop{"relative-top"},
-        foregroundRelativeLeft{"foreground-relative-left"}, foregroundRelativeTop{"foreground-relative-top"},
+        foregroundRelativeLeft{"foreground-relative-left"},
+        foregroundRelativeTop{"foreground-relative-top"},
         pictureDisplacement{"picture-displacement"}, textDisplacement{"text-displacement"},
-        fontName{"font-name"}, fontFamily{"font-family"}, fontResid{"font-resid"}, fontSize{"font-size"},
-        fontStyle{"font-style"}, font{"font"};
+        fontName{"font-name"}, fontFamily{"font-family"}, fontResid{"font-resid"},
+        fontSize{"font-size"}, fontStyle{"font-style"}, font{"font"};
 };
 const tNames& names() {
     static const tNames n;
@@ -132,8 +134,9 @@ void deriveCompositeProperties(tStyle& rule, IStyleResources* resources) {
         }
     }
 
-    for (auto [x, y, derived] : {std::tuple{n.relativeLeft, n.relativeTop, n.pictureDisplacement},
-                                 std::tuple{n.foregroundRelativeLeft, n.foregroundRelativeTop, n.textDisplacement}})
+    for (auto [x, y, derived] :
+         {std::tuple{n.relativeLeft, n.relativeTop, n.pictureDisplacement},
+          std::tuple{n.foregroundRelativeLeft, n.foregroundRelativeTop, n.textDisplacement}})
         if (auto point = displacement(rule, x, y)) {
             tPropertyValue value;
             value.value = *point;

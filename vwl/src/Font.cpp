@@ -23,11 +23,17 @@ tLibrary& freeType() {
     static tLibrary* instance = new tLibrary; // faces may be released during static destruction
     return *instance;
 }
-auto tie(const tFontDescription& d) { return std::tie(d.name, d.resourceId, d.size, d.style); }
+auto tie(const tFontDescription& d) {
+    return std::tie(d.name, d.resourceId, d.size, d.style);
+}
 } // namespace
 
-bool tFontDescription::operator<(const tFontDescription& o) const { return tie(*this) < tie(o); }
-bool tFontDescription::operator==(const tFontDescription& o) const { return tie(*this) == tie(o); }
+bool tFontDescription::operator<(const tFontDescription& o) const {
+    return tie(*this) < tie(o);
+}
+bool tFontDescription::operator==(const tFontDescription& o) const {
+    return tie(*this) == tie(o);
+}
 
 std::shared_ptr<Font> Font::load(std::shared_ptr<const std::vector<unsigned char>> bytes,
                                  const tFontDescription& description, std::string* error) {
@@ -79,7 +85,9 @@ std::string Font::familyName() const {
     return name ? name : "";
 }
 
-int Font::glyphCount() const { return static_cast<int>(static_cast<FT_Face>(face_)->num_glyphs); }
+int Font::glyphCount() const {
+    return static_cast<int>(static_cast<FT_Face>(face_)->num_glyphs);
+}
 
 int Font::ascender() const {
     return static_cast<int>(static_cast<FT_Face>(face_)->size->metrics.ascender >> 6);

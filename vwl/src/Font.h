@@ -10,7 +10,7 @@ namespace VWL {
 // built-in font resource, with its pixel size and style bits.
 struct tFontDescription {
     enum eStyle { Bold = 1, Italic = 2, Underline = 4 };
-    std::string name;   // empty when given by number
+    std::string name;    // empty when given by number
     int resourceId = -1; // the built-in font resource's number, or -1
     int size = 12;
     int style = 0;
@@ -24,9 +24,11 @@ class Font {
 public:
     // Empty when FreeType cannot read the bytes.
     static std::shared_ptr<Font> load(std::shared_ptr<const std::vector<unsigned char>> bytes,
-                                      const tFontDescription& description, std::string* error = nullptr);
+                                      const tFontDescription& description,
+                                      std::string* error = nullptr);
     static std::shared_ptr<Font> load(const unsigned char* staticBytes, std::size_t size,
-                                      const tFontDescription& description, std::string* error = nullptr);
+                                      const tFontDescription& description,
+                                      std::string* error = nullptr);
     ~Font();
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;

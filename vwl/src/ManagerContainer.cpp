@@ -42,11 +42,16 @@ bool isSafeName(const std::string& name) {
 
 } // namespace
 
-void ManagerContainer::setSkinFolderOption(bool on) { gSkinFolderOption = on; }
-bool ManagerContainer::skinFolderOption() { return gSkinFolderOption; }
+void ManagerContainer::setSkinFolderOption(bool on) {
+    gSkinFolderOption = on;
+}
+bool ManagerContainer::skinFolderOption() {
+    return gSkinFolderOption;
+}
 
 ManagerContainer::ManagerContainer(fs::path folder)
-    : programFolder_(folder.empty() ? programFolder() : std::move(folder)), styles_(std::make_shared<StyleSet>()) {}
+    : programFolder_(folder.empty() ? programFolder() : std::move(folder)),
+      styles_(std::make_shared<StyleSet>()) {}
 
 void ManagerContainer::decideMode() {
     mode_ = kBuiltIn;
@@ -70,7 +75,8 @@ std::shared_ptr<IStorage> ManagerContainer::getResourceStream(const std::string&
         return {};
     if (mode_ == kFiles) {
         if (!isSafeName(name)) {
-            warn(u"VWL::ManagerContainer::getResourceStream - refused resource name outside the skin folder: %1%",
+            warn(u"VWL::ManagerContainer::getResourceStream - refused resource name outside the "
+                 u"skin folder: %1%",
                  name);
             return {};
         }
@@ -80,25 +86,29 @@ std::shared_ptr<IStorage> ManagerContainer::getResourceStream(const std::string&
             path /= part;
         auto file = FileStorage::open(path.string());
         if (!file)
-            warn(u"VWL::ManagerContainer::getResourceStream - can't find resource: %1%", path.string());
+            warn(u"VWL::ManagerContainer::getResourceStream - can't find resource: %1%",
+                 path.string());
         return file;
     }
     if (mode_ == kBuiltIn) {
         const GP::BuiltInResource* resource = GP::findResource(kResourceTypes[kind], name);
         if (!resource) {
-            warn(u"VWL::ManagerContainer::getResourceStream - can't load linked resource %1%", name);
+            warn(u"VWL::ManagerContainer::getResourceStream - can't load linked resource %1%",
+                 name);
             return {};
         }
         return std::make_shared<ResourceStream>(resource->data, resource->size);
     }
     if (!reportedNoPath_) {
         reportedNoPath_ = true;
-        notifyLogListeners(u"VWL::ManagerContainer::getResourceStream - can't determin proper resource path");
+        notifyLogListeners(
+            u"VWL::ManagerContainer::getResourceStream - can't determin proper resource path");
     }
     return {};
 }
 
-std::shared_ptr<const Picture> ManagerContainer::picture(const std::string& name, const tPictureProperties& properties) {
+std::shared_ptr<const Picture> ManagerContainer::picture(const std::string& name,
+                                                         const tPictureProperties& properties) {
     auto key = std::make_pair(name, properties);
     auto it = pictures_.find(key);
     if (it != pictures_.end())
@@ -112,7 +122,8 @@ std::shared_ptr<const Picture> ManagerContainer::picture(const std::string& name
         if (decoded)
             decoded->setProperties(properties);
         else
-            warn(u"VWL::ManagerContainer::picture - can't decode picture %1%", name + " (" + error + ")");
+            warn(u"VWL::ManagerContainer::picture - can't decode picture %1%",
+                 name + " (" + error + ")");
     }
     pictures_.emplace(key, decoded);
     return decoded;
@@ -126,7 +137,8 @@ std::shared_ptr<const Font> ManagerContainer::font(const tFontDescription& descr
     std::string error;
     if (description.name.empty()) {
         // By number: always one of the program's own fonts.
-        if (const GP::BuiltInResource* r = GP::findResource(kResourceTypes[kFonts], description.resourceId))
+        if (const GP::BuiltInResource* r =
+                GP::findResource(kResourceTypes[kFonts], description.resourceId))
             loaded = Font::load(r->data, r->size, description, &error);
         else
             error = "no built-in font number " + std::to_string(description.resourceId);
@@ -136,7 +148,8 @@ std::shared_ptr<const Font> ManagerContainer::font(const tFontDescription& descr
     }
     if (!loaded && !error.empty())
         warn(u"VWL::ManagerContainer::font - can't load font %1%",
-             (description.name.empty() ? "#" + std::to_string(description.resourceId) : description.name) +
+             (description.name.empty() ? "#" + std::to_string(description.resourceId)
+                                       : description.name) +
                  " (" + error + ")");
     fonts_.emplace(description, loaded);
     return loaded;

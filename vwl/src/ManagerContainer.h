@@ -37,7 +37,8 @@ public:
 
     std::shared_ptr<IStorage> getResourceStream(const std::string& name, int kind);
 
-    std::shared_ptr<const Picture> picture(const std::string& name, const tPictureProperties& properties) override;
+    std::shared_ptr<const Picture> picture(const std::string& name,
+                                           const tPictureProperties& properties) override;
     std::shared_ptr<const Font> font(const tFontDescription& description) override;
     std::size_t decodedPictureCount() const { return pictureDecodes_; }
 

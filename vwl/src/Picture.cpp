@@ -1,9 +1,8 @@
 #include "vwl/src/Picture.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <cstring>
+#include <png.h>
 #include <tuple>
 
 namespace VWL {
@@ -18,10 +17,15 @@ auto tie(const tPictureProperties& p) {
 constexpr png_uint_32 kMaxSide = 16384;
 } // namespace
 
-bool tPictureProperties::operator==(const tPictureProperties& o) const { return tie(*this) == tie(o); }
-bool tPictureProperties::operator<(const tPictureProperties& o) const { return tie(*this) < tie(o); }
+bool tPictureProperties::operator==(const tPictureProperties& o) const {
+    return tie(*this) == tie(o);
+}
+bool tPictureProperties::operator<(const tPictureProperties& o) const {
+    return tie(*this) < tie(o);
+}
 
-std::shared_ptr<Picture> Picture::decodePng(const unsigned char* data, std::size_t size, std::string* error) {
+std::shared_ptr<Picture> Picture::decodePng(const unsigned char* data, std::size_t size,
+                                            std::string* error) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <boost/variant.hpp>
-
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,8 +34,9 @@ struct tPoint {
 };
 
 struct tPropertyValue {
-    using Value = boost::variant<boost::blank, std::int32_t, float, bool, std::uint32_t, std::string,
-                                 std::shared_ptr<const Picture>, std::shared_ptr<const Font>, tPoint>;
+    using Value =
+        boost::variant<boost::blank, std::int32_t, float, bool, std::uint32_t, std::string,
+                       std::shared_ptr<const Picture>, std::shared_ptr<const Font>, tPoint>;
 
     Value value;
     Property::eUnit unit = Property::None;

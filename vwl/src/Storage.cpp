@@ -45,10 +45,13 @@ std::shared_ptr<FileStorage> FileStorage::open(const std::string& path) {
         std::fclose(file);
         return {};
     }
-    return std::shared_ptr<FileStorage>(new FileStorage(file, static_cast<std::uint64_t>(info.st_size)));
+    return std::shared_ptr<FileStorage>(
+        new FileStorage(file, static_cast<std::uint64_t>(info.st_size)));
 }
 
-FileStorage::~FileStorage() { std::fclose(file_); }
+FileStorage::~FileStorage() {
+    std::fclose(file_);
+}
 
 std::size_t FileStorage::read(void* buffer, std::size_t size) {
     return std::fread(buffer, 1, size, file_);

@@ -28,7 +28,8 @@ std::string selectorText(const tSelector& selector) {
 }
 
 std::string valueText(const tPropertyValue& v) {
-    static const char* const units[] = {"none", "px", "%", "bool", "url", "string", "color", "picture", "font", "point"};
+    static const char* const units[] = {"none",   "px",    "%",       "bool", "url",
+                                        "string", "color", "picture", "font", "point"};
     char buffer[64];
     std::string value;
     if (v.empty())
@@ -36,7 +37,8 @@ std::string valueText(const tPropertyValue& v) {
     else if (v.isInteger())
         value = std::to_string(v.toInt());
     else if (v.isFloat())
-        std::snprintf(buffer, sizeof buffer, "%.9g", static_cast<double>(v.toFloat())), value = buffer;
+        std::snprintf(buffer, sizeof buffer, "%.9g", static_cast<double>(v.toFloat())),
+            value = buffer;
     else if (v.unit == Property::BoolKind)
         value = v.toBool() ? "true" : "false";
     else if (v.unit == Property::ColorKind)

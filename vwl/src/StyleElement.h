@@ -12,7 +12,15 @@
 namespace VWL {
 
 // Widget states that selectors test, in this order.
-enum eWidgetState { StateEnabled, StateSelected, StateDown, StateOver, StateFocus, StateInput, StateDormant };
+enum eWidgetState {
+    StateEnabled,
+    StateSelected,
+    StateDown,
+    StateOver,
+    StateFocus,
+    StateInput,
+    StateDormant
+};
 constexpr int kWidgetStateCount = 7;
 // Index of a state by its name ("enabled" ...); -1 when there is none.
 int widgetStateIndex(std::string_view name);
@@ -44,7 +52,9 @@ public:
     bool force(std::string_view stateName, bool on);
     void release(std::string_view stateName);
     std::optional<bool> forced(eWidgetState which) const { return forced_[which]; }
-    bool resolve(eWidgetState which, bool predicate) const { return forced_[which].value_or(predicate); }
+    bool resolve(eWidgetState which, bool predicate) const {
+        return forced_[which].value_or(predicate);
+    }
 
 private:
     std::array<std::optional<bool>, kWidgetStateCount> forced_{};

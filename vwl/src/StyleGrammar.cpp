@@ -8,7 +8,6 @@
 #include <boost/phoenix/function.hpp>
 #include <boost/phoenix/operator.hpp>
 #include <boost/spirit/include/qi.hpp>
-
 #include <cstdint>
 #include <map>
 #include <string>
@@ -163,10 +162,13 @@ struct tGrammarState {
             value = tPropertyValue::color(0);
             return;
         }
-        argb += ((components[0] & 0xFFu) << 16) + ((components[1] & 0xFFu) << 8) + (components[2] & 0xFFu);
+        argb += ((components[0] & 0xFFu) << 16) + ((components[1] & 0xFFu) << 8) +
+                (components[2] & 0xFFu);
         value = tPropertyValue::color(argb);
     }
-    void makeHexColor(unsigned n) { value = tPropertyValue::color(0xFF000000u + (n & 0x00FFFFFFu)); }
+    void makeHexColor(unsigned n) {
+        value = tPropertyValue::color(0xFF000000u + (n & 0x00FFFFFFu));
+    }
     void makeConstant(const std::string& name) { value = owner.constant(name, line); }
     void setConstantName(const std::string& s) { constantName = s; }
     void defineConstant() { owner.defineConstant(constantName, value, line); }
@@ -176,8 +178,8 @@ struct tGrammarState {
     // line ends and stepping over comments on the way.
     void recover(Iterator& first, Iterator last, Iterator where, const boost::spirit::info& what,
                  char stop, bool after, bool dropStyle) {
-        owner.reportError(line, "PARSER ERROR at line " + std::to_string(line) +
-                                    ": Expecting " + describe(what));
+        owner.reportError(line, "PARSER ERROR at line " + std::to_string(line) + ": Expecting " +
+                                    describe(what));
         Iterator p = where;
         while (p != last) {
             if (*p == '/' && p + 1 != last && p[1] == '/') {
@@ -239,16 +241,16 @@ struct StyleGrammar::tImpl : qi::grammar<Iterator> {
     tAttrOperators attrOperators;
     phx::function<tRecover> recover;
 
-    Rule EOL, AnyButEol, LineComment, BlockComment, QuietBlockComment, WS, QuietWS, Comma, Semicolon,
-        LeftParen, RightParen;
+    Rule EOL, AnyButEol, LineComment, BlockComment, QuietBlockComment, WS, QuietWS, Comma,
+        Semicolon, LeftParen, RightParen;
     TextRule Identifier, ConstIdentifier, QuotedString, TypeName, TypeArgument;
     qi::rule<Iterator, std::string(char)> String;
     Rule TypeSelector, StyleSelector, ElementSelector, Attribute, AttributeSelector, StateName,
-        StateSelector, SimpleSelector, ExplicitRelation, DescendantRelation, SelectorRelations, Selector,
-        Selectors;
-    Rule UnitSuffix, QuietUnitSuffix, IntegerValue, Number, NumericProperty, BoolProperty, URLProperty,
-        ColorComponents, RgbColor, RgbaColor, HexColor, Color, ColorProperty, ConstantProperty,
-        StringProperty, Property;
+        StateSelector, SimpleSelector, ExplicitRelation, DescendantRelation, SelectorRelations,
+        Selector, Selectors;
+    Rule UnitSuffix, QuietUnitSuffix, IntegerValue, Number, NumericProperty, BoolProperty,
+        URLProperty, ColorComponents, RgbColor, RgbaColor, HexColor, Color, ColorProperty,
+        ConstantProperty, StringProperty, Property;
     TextRule URL;
     Rule Declaration, Properties, Style, ConstantBody, Constant, Import, ATDeclaration, Statement,
         Stylesheet;
@@ -273,13 +275,15 @@ struct StyleGrammar::tImpl : qi::grammar<Iterator> {
         BlockComment = lit("/*") >> *((AnyButEol - lit("*/")) | EOL) >> lit("*/");
         QuietBlockComment = lit("/*") >> *(char_ - lit("*/")) >> lit("*/");
         WS = +(char_(' ') | char_('\t') | EOL | LineComment | BlockComment);
-        QuietWS = +(char_(' ') | char_('\t') | LineComment | QuietBlockComment | char_('\r') | char_('\n'));
+        QuietWS = +(char_(' ') | char_('\t') | LineComment | QuietBlockComment | char_('\r') |
+                    char_('\n'));
         Comma = lit(',') >> -WS;
         Semicolon = lit(';') >> -WS;
         LeftParen = lit('(') >> -WS;
         RightParen = -WS >> lit(')');
-        Identifier = raw[(char_('_') | char_('a', 'z') | char_('A', 'Z')) >>
-                         *(char_('a', 'z') | char_('A', 'Z') | char_('0', '9') | char_('_') | char_('-'))];
+        Identifier =
+            raw[(char_('_') | char_('a', 'z') | char_('A', 'Z')) >>
+                *(char_('a', 'z') | char_('A', 'Z') | char_('0', '9') | char_('_') | char_('-'))];
         ConstIdentifier = lit('$') > Identifier;
         String = raw[*(char_ - char_(_r1) - '\r' - '\n')];
         QuotedString = (lit('"') > String(phx::val('"')) > lit('"')) |
@@ -290,8 +294,10 @@ struct StyleGrammar::tImpl : qi::grammar<Iterator> {
         TypeArgument = lit('<') > -WS > Identifier > -WS > lit('>');
         TypeSelector = TypeName[phx::bind(&tGrammarState::setType, ref(st), _1)] >>
                        -TypeArgument[phx::bind(&tGrammarState::setTypeArgument, ref(st), _1)];
-        StyleSelector = lit('.') > Identifier[phx::bind(&tGrammarState::setStyleClass, ref(st), _1)];
-        ElementSelector = lit('#') > Identifier[phx::bind(&tGrammarState::setElementId, ref(st), _1)];
+        StyleSelector =
+            lit('.') > Identifier[phx::bind(&tGrammarState::setStyleClass, ref(st), _1)];
+        ElementSelector =
+            lit('#') > Identifier[phx::bind(&tGrammarState::setElementId, ref(st), _1)];
         Attribute = Identifier[phx::bind(&tGrammarState::setAttributeName, ref(st), _1)] >
                     attrOperators[phx::bind(&tGrammarState::setAttributeRule, ref(st), _1)] >
                     Identifier[phx::bind(&tGrammarState::setAttributeValue, ref(st), _1)];
@@ -305,9 +311,11 @@ struct StyleGrammar::tImpl : qi::grammar<Iterator> {
                          *StateSelector;
         ExplicitRelation = &(-QuietWS >> lit("::")) >> -WS >> lit("::") >> -WS;
         DescendantRelation = !(QuietWS >> (lit(',') | lit('{'))) >> WS;
-        SelectorRelations = ExplicitRelation[phx::bind(&tGrammarState::setRelation, ref(st), true)] |
-                            DescendantRelation[phx::bind(&tGrammarState::setRelation, ref(st), false)];
-        Selector = (SimpleSelector[phx::bind(&tGrammarState::endSimpleSelector, ref(st))] % SelectorRelations) >>
+        SelectorRelations =
+            ExplicitRelation[phx::bind(&tGrammarState::setRelation, ref(st), true)] |
+            DescendantRelation[phx::bind(&tGrammarState::setRelation, ref(st), false)];
+        Selector = (SimpleSelector[phx::bind(&tGrammarState::endSimpleSelector, ref(st))] %
+                    SelectorRelations) >>
                    -WS;
         Selectors = Selector[phx::bind(&tGrammarState::endSelector, ref(st))] % Comma;
 
@@ -316,19 +324,22 @@ struct StyleGrammar::tImpl : qi::grammar<Iterator> {
                      lit('%')[phx::bind(&tGrammarState::setUnit, ref(st), 2)] |
                      eps[phx::bind(&tGrammarState::setUnit, ref(st), 0)];
         QuietUnitSuffix = -(lit("px") | lit('%'));
-        IntegerValue = &(qi::int_ >> -QuietWS >> QuietUnitSuffix >> -QuietWS >> (lit(';') | lit('}'))) >>
-                       qi::int_[phx::bind(&tGrammarState::setInteger, ref(st), _1)];
+        IntegerValue =
+            &(qi::int_ >> -QuietWS >> QuietUnitSuffix >> -QuietWS >> (lit(';') | lit('}'))) >>
+            qi::int_[phx::bind(&tGrammarState::setInteger, ref(st), _1)];
         Number = IntegerValue | qi::float_[phx::bind(&tGrammarState::setFloat, ref(st), _1)];
-        NumericProperty = (Number >> -WS >> UnitSuffix)[phx::bind(&tGrammarState::makeNumeric, ref(st))];
+        NumericProperty =
+            (Number >> -WS >> UnitSuffix)[phx::bind(&tGrammarState::makeNumeric, ref(st))];
         BoolProperty = lit("true")[phx::bind(&tGrammarState::makeBool, ref(st), true)] |
                        lit("false")[phx::bind(&tGrammarState::makeBool, ref(st), false)];
         URL = qi::no_case[lit("url")] > -WS > LeftParen > QuotedString > RightParen;
         URLProperty = URL[phx::bind(&tGrammarState::makeUrl, ref(st), _1)];
-        ColorComponents = (qi::uint_[phx::bind(&tGrammarState::addComponent, ref(st), _1)] >> -WS) % Comma;
-        RgbaColor = qi::no_case[lit("rgba")][phx::bind(&tGrammarState::startColor, ref(st), true)] > -WS >
-                    LeftParen > ColorComponents > RightParen;
-        RgbColor = qi::no_case[lit("rgb")][phx::bind(&tGrammarState::startColor, ref(st), false)] > -WS >
-                   LeftParen > ColorComponents > RightParen;
+        ColorComponents =
+            (qi::uint_[phx::bind(&tGrammarState::addComponent, ref(st), _1)] >> -WS) % Comma;
+        RgbaColor = qi::no_case[lit("rgba")][phx::bind(&tGrammarState::startColor, ref(st), true)] >
+                    -WS > LeftParen > ColorComponents > RightParen;
+        RgbColor = qi::no_case[lit("rgb")][phx::bind(&tGrammarState::startColor, ref(st), false)] >
+                   -WS > LeftParen > ColorComponents > RightParen;
         HexColor = lit('#') > qi::hex[phx::bind(&tGrammarState::makeHexColor, ref(st), _1)];
         Color = RgbaColor[phx::bind(&tGrammarState::endColor, ref(st))] |
                 RgbColor[phx::bind(&tGrammarState::endColor, ref(st))] | HexColor;
@@ -339,12 +350,15 @@ struct StyleGrammar::tImpl : qi::grammar<Iterator> {
                    StringProperty;
 
         // Statements.
-        Declaration = Identifier[phx::bind(&tGrammarState::setDeclarationName, ref(st), _1)] > -WS > lit(':') >
-                      -WS > (Property[phx::bind(&tGrammarState::setDeclarationValue, ref(st))] >> -WS);
+        Declaration = Identifier[phx::bind(&tGrammarState::setDeclarationName, ref(st), _1)] > -WS >
+                      lit(':') > -WS >
+                      (Property[phx::bind(&tGrammarState::setDeclarationValue, ref(st))] >> -WS);
         Properties = Declaration[phx::bind(&tGrammarState::endDeclaration, ref(st))] % Semicolon;
         Style = Selectors > -WS > lit('{') > -WS > -Properties > -lit(';') > -WS > lit('}');
-        ConstantBody = ConstIdentifier[phx::bind(&tGrammarState::setConstantName, ref(st), _1)] > WS > Property;
-        Constant = lit("@define") > WS > ConstantBody[phx::bind(&tGrammarState::defineConstant, ref(st))];
+        ConstantBody = ConstIdentifier[phx::bind(&tGrammarState::setConstantName, ref(st), _1)] >
+                       WS > Property;
+        Constant =
+            lit("@define") > WS > ConstantBody[phx::bind(&tGrammarState::defineConstant, ref(st))];
         Import = lit("@import") > WS > QuotedString[phx::bind(&tGrammarState::import, ref(st), _1)];
         ATDeclaration = (Constant | Import) > -WS > lit(';');
         Statement = Style[phx::bind(&tGrammarState::endStyle, ref(st))] | ATDeclaration;
@@ -411,6 +425,8 @@ bool StyleGrammar::parse(const char* begin, const char* end) {
     return ok && position == end;
 }
 
-int StyleGrammar::line() const { return impl_->s.line; }
+int StyleGrammar::line() const {
+    return impl_->s.line;
+}
 
 } // namespace VWL

@@ -78,9 +78,9 @@ bool StyleParser2::parseBytes(const char* data, std::size_t size, const std::str
 
 void StyleParser2::reportError(int line, const std::string& message) {
     errors_.push_back({currentPath_, line, message});
-    notifyLogListeners(GP::formatText(u"Stylesheet error: %1%:%2% - %3%",
-                                      {GP::fromUtf8(currentPath_), GP::toString(line),
-                                       GP::fromUtf8(message)}));
+    notifyLogListeners(
+        GP::formatText(u"Stylesheet error: %1%:%2% - %3%",
+                       {GP::fromUtf8(currentPath_), GP::toString(line), GP::fromUtf8(message)}));
 }
 
 void StyleParser2::defineConstant(const std::string& name, const tPropertyValue& value, int line) {
@@ -104,7 +104,8 @@ void StyleParser2::importStylesheet(const std::string& name, int line) {
 
     // Step 2: relative to the importing stylesheet's folder.
     namespace fs = std::filesystem;
-    std::string resolved = (fs::path(savedPath).parent_path() / fs::path(name)).lexically_normal().generic_string();
+    std::string resolved =
+        (fs::path(savedPath).parent_path() / fs::path(name)).lexically_normal().generic_string();
 
     if (!imported_.insert(resolved).second) {
         reportError(line, prefixed(line, "recursive import of stylesheet " + resolved));
@@ -114,7 +115,8 @@ void StyleParser2::importStylesheet(const std::string& name, int line) {
             if (auto stream = manager_->getResourceStream(name, ManagerContainer::kStylesheets)) {
                 std::vector<unsigned char> bytes = stream->readAll();
                 currentThroughManager_ = true;
-                ok = parseBuffer(reinterpret_cast<const char*>(bytes.data()), bytes.size(), resolved);
+                ok = parseBuffer(reinterpret_cast<const char*>(bytes.data()), bytes.size(),
+                                 resolved);
             }
         } else if (auto file = FileStorage::open(resolved)) {
             std::vector<unsigned char> bytes = file->readAll();

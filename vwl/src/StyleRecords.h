@@ -35,7 +35,8 @@ struct tSimpleSelector {
     std::string elementId;
     std::vector<tStateSelector> states;
     std::vector<tAttrSelector> attributes;
-    bool directParent = false; // relation to the previous simple selector: "::" rather than whitespace
+    bool directParent =
+        false; // relation to the previous simple selector: "::" rather than whitespace
 
     bool isEmpty() const {
         return typeName.empty() && typeArgument.empty() && styleClass.empty() &&

@@ -12,7 +12,8 @@ namespace VWL {
 class IStyleResources {
 public:
     virtual ~IStyleResources() = default;
-    virtual std::shared_ptr<const Picture> picture(const std::string& name, const tPictureProperties& properties) = 0;
+    virtual std::shared_ptr<const Picture> picture(const std::string& name,
+                                                   const tPictureProperties& properties) = 0;
     virtual std::shared_ptr<const Font> font(const tFontDescription& description) = 0;
 };
 

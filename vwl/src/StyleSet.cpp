@@ -11,21 +11,27 @@ namespace VWL {
 namespace {
 // The defaults every widget has before a stylesheet is loaded.
 const char kDefaultStyle[] =
-    " * { background-color:rgb(192, 192, 192); background-border-color:rgb(128, 128, 128);  foreground-color:rgb(0, 0, 0); } \n"
+    " * { background-color:rgb(192, 192, 192); background-border-color:rgb(128, 128, 128);  "
+    "foreground-color:rgb(0, 0, 0); } \n"
     "*:down { background-color:rgb(176, 176, 176); }                           \n"
     "*:over { background-color:rgb(208, 208, 208); }                           \n"
     "Bar { background-color:rgb(32, 32, 32); /*margin:2; spacing:2;*/ }        \n";
 } // namespace
 
-const char* const kColorProperties[7] = {"background-color",           "selection-background-color",
-                                         "foreground-color",           "selection-foreground-color",
-                                         "dye-color",                  "background-border-color",
+const char* const kColorProperties[7] = {"background-color",
+                                         "selection-background-color",
+                                         "foreground-color",
+                                         "selection-foreground-color",
+                                         "dye-color",
+                                         "background-border-color",
                                          "foreground-border-color"};
-const char* const kColorPaletteProperties[7] = {
-    "background-color-palette",           "selection-background-color-palette",
-    "foreground-color-palette",           "selection-foreground-color-palette",
-    "dye-color-palette",                  "background-border-color-palette",
-    "foreground-border-color-palette"};
+const char* const kColorPaletteProperties[7] = {"background-color-palette",
+                                                "selection-background-color-palette",
+                                                "foreground-color-palette",
+                                                "selection-foreground-color-palette",
+                                                "dye-color-palette",
+                                                "background-border-color-palette",
+                                                "foreground-border-color-palette"};
 
 std::size_t StyleSet::tKeyHash::operator()(const tKey& k) const noexcept {
     std::hash<const void*> h;
@@ -52,13 +58,15 @@ void StyleSet::setRules(std::vector<tStyle> styles, IStyleResources* resources) 
             compiled.push_back(std::make_shared<const CompiledSelector>(s));
         for (const tDeclaration& d : rule.declarations)
             for (const auto& selector : compiled)
-                candidates_[d.name].push_back(std::make_shared<const tCandidate>(tCandidate{selector, d.value}));
+                candidates_[d.name].push_back(
+                    std::make_shared<const tCandidate>(tCandidate{selector, d.value}));
     }
     // Stable: equal specificity keeps the order of addition, earlier first.
     for (auto& [name, list] : candidates_)
-        std::stable_sort(list.begin(), list.end(), [](const CandidatePtr& a, const CandidatePtr& b) {
-            return a->selector->specificity() > b->selector->specificity();
-        });
+        std::stable_sort(list.begin(), list.end(),
+                         [](const CandidatePtr& a, const CandidatePtr& b) {
+                             return a->selector->specificity() > b->selector->specificity();
+                         });
 }
 
 const std::vector<CandidatePtr>& StyleSet::candidates(Name property) const {
@@ -71,8 +79,8 @@ PropertyList StyleSet::buildList(const IStyleElement& element, Name property) co
     // Pass 1: the candidates for this widget key. Only what the key decides is
     // tested here (type, style class, element id of the subject): attributes and
     // ancestors differ between widgets of one key and change over time.
-    tKey key{element.typeName().identity(), element.styleClass().identity(), element.elementId().identity(),
-             property.identity()};
+    tKey key{element.typeName().identity(), element.styleClass().identity(),
+             element.elementId().identity(), property.identity()};
     auto it = cache_.find(key);
     if (it == cache_.end()) {
         std::vector<CandidatePtr> matching;
@@ -99,9 +107,9 @@ const tPropertyValue* StyleSet::resolve(const IStyleElement& element, Name prope
     return nullptr;
 }
 
-std::uint32_t readColor(const IStyleElement& element, const PropertyList& colors, const PropertyList& palettes,
-                        int slot, const StyleSet& styles, const IStyleElement* paletteSource,
-                        std::uint32_t fallback) {
+std::uint32_t readColor(const IStyleElement& element, const PropertyList& colors,
+                        const PropertyList& palettes, int slot, const StyleSet& styles,
+                        const IStyleElement* paletteSource, std::uint32_t fallback) {
     const tPropertyValue* color = colors.find(element);
     std::uint32_t plain = color ? color->toColor(fallback) : fallback;
     const tPropertyValue* palette = palettes.find(element);

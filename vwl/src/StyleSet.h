@@ -88,8 +88,8 @@ extern const char* const kColorPaletteProperties[7];
 // Reads colour slot `slot`: the colour list and the palette list of that slot
 // are searched; a non-zero palette number takes the colour from the palette
 // source's "palette%d-color%d" property, with the plain colour as its default.
-std::uint32_t readColor(const IStyleElement& element, const PropertyList& colors, const PropertyList& palettes,
-                        int slot, const StyleSet& styles, const IStyleElement* paletteSource,
-                        std::uint32_t fallback);
+std::uint32_t readColor(const IStyleElement& element, const PropertyList& colors,
+                        const PropertyList& palettes, int slot, const StyleSet& styles,
+                        const IStyleElement* paletteSource, std::uint32_t fallback);
 
 } // namespace VWL

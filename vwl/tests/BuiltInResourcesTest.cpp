@@ -1,6 +1,5 @@
 #include "FakeElement.h"
 #include "ParserFixture.h"
-
 #include "vwl/src/ManagerContainer.h"
 
 #include <gmock/gmock.h>
@@ -16,12 +15,14 @@ TEST(BuiltInResources, TheUpdaterStylesheetLoadsWithItsPicturesAndFonts) {
     TestSupport::LogCapture log;
     ManagerContainer manager;
     ASSERT_TRUE(manager.loadStylesheet("FirmwareUpdaterStyles.txt"));
-    const std::string missing = "VWL::ManagerContainer::getResourceStream - can't load linked resource ";
+    const std::string missing =
+        "VWL::ManagerContainer::getResourceStream - can't load linked resource ";
     for (const std::string& message : log.messages) {
         ASSERT_THAT(message, ::testing::StartsWith(missing));
         std::string name = message.substr(missing.size());
-        EXPECT_THAT(name, ::testing::Not(::testing::AnyOf(::testing::HasSubstr("_FU"), ::testing::HasSubstr("device_"),
-                                                          ::testing::HasSubstr("Status"), ::testing::HasSubstr("Busywheel"))))
+        EXPECT_THAT(name, ::testing::Not(::testing::AnyOf(
+                              ::testing::HasSubstr("_FU"), ::testing::HasSubstr("device_"),
+                              ::testing::HasSubstr("Status"), ::testing::HasSubstr("Busywheel"))))
             << message;
     }
 

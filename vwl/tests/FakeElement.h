@@ -9,7 +9,8 @@ namespace VWL::TestSupport {
 
 // A widget as the matcher sees it, without any widget.
 struct FakeElement : IStyleElement {
-    FakeElement(const char* type, const char* cls = "", const char* id = "", const FakeElement* parentElement = nullptr)
+    FakeElement(const char* type, const char* cls = "", const char* id = "",
+                const FakeElement* parentElement = nullptr)
         : type_(type), class_(cls), id_(id), parent(parentElement) {}
 
     Name typeName() const override { return type_; }

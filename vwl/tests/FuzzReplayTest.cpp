@@ -1,12 +1,10 @@
 #include "ParserFixture.h"
-
 #include "vwl/src/StyleParser2.h"
 #include "vwl/src/StyleSet.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 
 namespace VWL {
 namespace {

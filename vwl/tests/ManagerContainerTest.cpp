@@ -1,22 +1,21 @@
+#include "vwl/src/ManagerContainer.h"
+
 #include "FakeElement.h"
 #include "ParserFixture.h"
-
-#include "vwl/src/ManagerContainer.h"
 #include "vwl/src/Storage.h"
 #include "vwl/src/StyleDump.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 namespace VWL {
 namespace {
 
-using TestSupport::LogCapture;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using TestSupport::LogCapture;
 namespace fs = std::filesystem;
 
 std::string readText(IStorage& stream) {
@@ -33,7 +32,8 @@ class ManagerContainerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() /
-               ("vwl-skin-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("vwl-skin-" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         ManagerContainer::setSkinFolderOption(true);
@@ -55,11 +55,14 @@ TEST_F(ManagerContainerTest, WithoutASkinFolderOpensBuiltInResourcesIgnoringCase
     auto stream = manager.getResourceStream("Busywheel.png", ManagerContainer::kPictures);
     ASSERT_TRUE(stream);
     EXPECT_EQ(manager.mode(), ManagerContainer::kBuiltIn);
-    EXPECT_EQ(stream->readAll(), fileBytes(TestSupport::sourceFile("vwl/tests/data/pictures/wheel.png")));
+    EXPECT_EQ(stream->readAll(),
+              fileBytes(TestSupport::sourceFile("vwl/tests/data/pictures/wheel.png")));
     EXPECT_TRUE(manager.getResourceStream("raldo.ttf", ManagerContainer::kFonts));
     EXPECT_FALSE(manager.getResourceStream("raldo.ttf", ManagerContainer::kPictures));
-    EXPECT_THAT(log.messages,
-                ElementsAre("VWL::ManagerContainer::getResourceStream - can't load linked resource raldo.ttf"));
+    EXPECT_THAT(
+        log.messages,
+        ElementsAre(
+            "VWL::ManagerContainer::getResourceStream - can't load linked resource raldo.ttf"));
 }
 
 TEST_F(ManagerContainerTest, TheSkinOptionOffKeepsBuiltInResources) {
@@ -81,8 +84,9 @@ TEST_F(ManagerContainerTest, ASkinFolderServesFilesBelowItsKindFolder) {
     EXPECT_EQ(readText(*stream), "picture bytes");
     EXPECT_EQ(stream->size(), 13u);
     EXPECT_FALSE(manager.getResourceStream("Busywheel.png", ManagerContainer::kPictures));
-    EXPECT_THAT(log.messages, ElementsAre("VWL::ManagerContainer::getResourceStream - can't find resource: " +
-                                          (dir_ / "skin/pictures/Busywheel.png").string()));
+    EXPECT_THAT(log.messages,
+                ElementsAre("VWL::ManagerContainer::getResourceStream - can't find resource: " +
+                            (dir_ / "skin/pictures/Busywheel.png").string()));
 }
 
 TEST_F(ManagerContainerTest, NamesThatLeaveTheSkinFolderAreRefusedAndLogged) {
@@ -90,7 +94,8 @@ TEST_F(ManagerContainerTest, NamesThatLeaveTheSkinFolderAreRefusedAndLogged) {
     write("secret.txt", "secret");
     LogCapture log;
     ManagerContainer manager(dir_);
-    for (const char* name : {"../../secret.txt", "sub/../../../secret.txt", "/etc/passwd", "..", ""}) {
+    for (const char* name :
+         {"../../secret.txt", "sub/../../../secret.txt", "/etc/passwd", "..", ""}) {
         log.messages.clear();
         EXPECT_FALSE(manager.getResourceStream(name, ManagerContainer::kPictures)) << name;
         ASSERT_EQ(log.messages.size(), 1u) << name;
@@ -104,8 +109,10 @@ TEST_F(ManagerContainerTest, AnUnknownModeIsReportedOnce) {
     manager.setMode(7);
     EXPECT_FALSE(manager.getResourceStream("a", 0));
     EXPECT_FALSE(manager.getResourceStream("b", 1));
-    EXPECT_THAT(log.messages,
-                ElementsAre("VWL::ManagerContainer::getResourceStream - can't determin proper resource path"));
+    EXPECT_THAT(
+        log.messages,
+        ElementsAre(
+            "VWL::ManagerContainer::getResourceStream - can't determin proper resource path"));
 }
 
 TEST_F(ManagerContainerTest, PicturesAreDecodedOncePerNameAndProperties) {
@@ -120,7 +127,8 @@ TEST_F(ManagerContainerTest, PicturesAreDecodedOncePerNameAndProperties) {
     EXPECT_EQ(first->frameTop(1), 2);
     EXPECT_EQ(first->pixel(0, 0), 0xFFFF0000u);
     EXPECT_EQ(first->pixel(2, 3), 0x800000FFu);
-    EXPECT_EQ(manager.picture("BUSYWHEEL.PNG", twoFrames), manager.picture("BUSYWHEEL.PNG", twoFrames));
+    EXPECT_EQ(manager.picture("BUSYWHEEL.PNG", twoFrames),
+              manager.picture("BUSYWHEEL.PNG", twoFrames));
     EXPECT_EQ(manager.picture("Busywheel.png", twoFrames), first);
     EXPECT_EQ(manager.decodedPictureCount(), 2u); // the upper-case name is another key
     tPictureProperties fixed = twoFrames;
@@ -132,7 +140,8 @@ TEST_F(ManagerContainerTest, PicturesAreDecodedOncePerNameAndProperties) {
 }
 
 TEST_F(ManagerContainerTest, CorruptOrTruncatedPicturesAreLoggedAndAbsent) {
-    std::vector<unsigned char> png = fileBytes(TestSupport::sourceFile("vwl/tests/data/pictures/wheel.png"));
+    std::vector<unsigned char> png =
+        fileBytes(TestSupport::sourceFile("vwl/tests/data/pictures/wheel.png"));
     std::string good(png.begin(), png.end());
     std::string flipped = good;
     flipped[40] = static_cast<char>(flipped[40] ^ 0x55); // inside the compressed pixels
@@ -147,7 +156,10 @@ TEST_F(ManagerContainerTest, CorruptOrTruncatedPicturesAreLoggedAndAbsent) {
         log.messages.clear();
         EXPECT_FALSE(manager.picture(name, {})) << name;
         ASSERT_EQ(log.messages.size(), 1u) << name;
-        EXPECT_THAT(log.messages[0], ::testing::StartsWith(std::string("VWL::ManagerContainer::picture - can't decode picture ") + name));
+        EXPECT_THAT(
+            log.messages[0],
+            ::testing::StartsWith(
+                std::string("VWL::ManagerContainer::picture - can't decode picture ") + name));
     }
     EXPECT_TRUE(manager.picture("good.png", {}));
 }
@@ -183,13 +195,16 @@ TEST_F(ManagerContainerTest, LoadsTheUpdaterStylesheetWithItsPicturesAndFonts) {
     ASSERT_TRUE(font && font->toFont());
     EXPECT_EQ(font->toFont()->description().size, 13);
     // This test's resource set holds only two pictures; the others are reported missing.
-    EXPECT_THAT(log.messages, ::testing::Contains("VWL::ManagerContainer::getResourceStream - can't load linked "
-                                                  "resource Bg_Header_FU.png"));
+    EXPECT_THAT(log.messages,
+                ::testing::Contains("VWL::ManagerContainer::getResourceStream - can't load linked "
+                                    "resource Bg_Header_FU.png"));
 }
 
 TEST_F(ManagerContainerTest, AFailedLoadKeepsThePreviousStyles) {
     write("skin/stylesheets/good.txt", "Label { w: 1; }");
-    write("skin/stylesheets/utf16.txt", std::string("\xFF\xFE" "L\0", 4));
+    write("skin/stylesheets/utf16.txt", std::string("\xFF\xFE"
+                                                    "L\0",
+                                                    4));
     ManagerContainer manager(dir_);
     TestSupport::FakeElement label("Label");
     ASSERT_TRUE(manager.loadStylesheet("good.txt"));
@@ -209,10 +224,13 @@ TEST_F(ManagerContainerTest, AMissingBuiltInStylesheetIsLogged) {
     LogCapture log;
     ManagerContainer manager(dir_);
     EXPECT_FALSE(manager.loadStylesheet("Nope.txt"));
-    EXPECT_THAT(log.messages,
-                ElementsAre("VWL::ManagerContainer::getResourceStream - can't load linked resource Nope.txt"));
+    EXPECT_THAT(
+        log.messages,
+        ElementsAre(
+            "VWL::ManagerContainer::getResourceStream - can't load linked resource Nope.txt"));
     TestSupport::FakeElement bar("Bar");
-    EXPECT_EQ(valueText(*manager.styles().resolve(bar, Name("background-color"))), "#FF202020 color");
+    EXPECT_EQ(valueText(*manager.styles().resolve(bar, Name("background-color"))),
+              "#FF202020 color");
 }
 
 TEST_F(ManagerContainerTest, ImportsOfASkinStylesheetGoThroughTheManager) {
@@ -225,10 +243,12 @@ TEST_F(ManagerContainerTest, ImportsOfASkinStylesheetGoThroughTheManager) {
 }
 
 TEST_F(ManagerContainerTest, CompositePropertiesAreDerivedPerRule) {
-    std::vector<unsigned char> png = fileBytes(TestSupport::sourceFile("vwl/tests/data/pictures/wheel.png"));
+    std::vector<unsigned char> png =
+        fileBytes(TestSupport::sourceFile("vwl/tests/data/pictures/wheel.png"));
     write("skin/pictures/p.png", std::string(png.begin(), png.end()));
     write("skin/stylesheets/s.txt",
-          "A { image: url(\"p.png\"); animations: 2; fixed-left: 1px; fixed-top: 1; relative-left: 3; }\n"
+          "A { image: url(\"p.png\"); animations: 2; fixed-left: 1px; fixed-top: 1; relative-left: "
+          "3; }\n"
           "B { image: url(\"p.png\"); fixed: 2; foreground-relative-top: -4px; }\n"
           "C { image: url(\"\"); dye-mask: url('p.png'); dye-mask-animations: 4; }\n");
     ManagerContainer manager(dir_);

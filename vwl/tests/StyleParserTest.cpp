@@ -1,21 +1,19 @@
 #include "ParserFixture.h"
-
 #include "vwl/src/StyleDump.h"
 #include "vwl/src/StyleParser2.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 namespace VWL {
 namespace {
 
-using TestSupport::errorMessages;
-using TestSupport::LogCapture;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using TestSupport::errorMessages;
+using TestSupport::LogCapture;
 
 // Parses "A { TEXT }" and returns the first declaration's value as the tool prints it.
 std::string valueOf(const std::string& declaration, std::vector<std::string>* errors = nullptr) {
@@ -83,24 +81,29 @@ TEST(StyleParserErrors, ReportsEachMistakeWithItsLineAndGoesOn) {
         {"A { c: #; }", {"PARSER ERROR at line 1: Expecting unsigned-integer"}},
         {"A { w: 1;", {"PARSER ERROR at line 1: Expecting } or ;"}},
         {"A\nB }", {"PARSER ERROR at line 2: Expecting selector relation operator or {"}},
-        {".Foo { }\nA { w: 1; }", {"PARSER ERROR at line 1: Expecting statement, whitespace or eoi"}},
+        {".Foo { }\nA { w: 1; }",
+         {"PARSER ERROR at line 1: Expecting statement, whitespace or eoi"}},
         {"A[x=] { w: 1; }", {"PARSER ERROR at line 1: Expecting Identifier"}},
         {"A[x] { w: 1; }", {"PARSER ERROR at line 1: Expecting keyword"}},
         {"A[=x] { w: 1; }", {"PARSER ERROR at line 1: Expecting attribute declaration"}},
-                // A broken selector counts as read up to its line end; the "{" is then missing.
+        // A broken selector counts as read up to its line end; the "{" is then missing.
         {"A:! { w: 1; }",
-         {"PARSER ERROR at line 1: Expecting Identifier", "PARSER ERROR at line 1: Expecting selector relation operator or {"}},
+         {"PARSER ERROR at line 1: Expecting Identifier",
+          "PARSER ERROR at line 1: Expecting selector relation operator or {"}},
         {"A<> { w: 1; }",
-         {"PARSER ERROR at line 1: Expecting Identifier", "PARSER ERROR at line 1: Expecting selector relation operator or {"}},
+         {"PARSER ERROR at line 1: Expecting Identifier",
+          "PARSER ERROR at line 1: Expecting selector relation operator or {"}},
         {"A { w: $; }", {"PARSER ERROR at line 1: Expecting Identifier"}},
         {"A { w: $nope; }", {"PARSER ERROR at line 1: use of undefined constant nope"}},
         {"@define $a 1;\n@define $a 2;\n", {"PARSER ERROR at line 2: constant already defined"}},
         {"@define a 1;\n", {"PARSER ERROR at line 1: Expecting unnamed-rule"}},
         {"@define $a 1\nA { w: 1; }", {"PARSER ERROR at line 2: Expecting ;"}},
         {"@import 'x.css'\n",
-         {"PARSER ERROR at line 1: Failed to import stylesheet x.css", "PARSER ERROR at line 2: Expecting ;"}},
+         {"PARSER ERROR at line 1: Failed to import stylesheet x.css",
+          "PARSER ERROR at line 2: Expecting ;"}},
         // The comment's line ends were counted while it was tried.
-        {"/* never closed\nA { w: 1; }", {"PARSER ERROR at line 2: Expecting statement, whitespace or eoi"}},
+        {"/* never closed\nA { w: 1; }",
+         {"PARSER ERROR at line 2: Expecting statement, whitespace or eoi"}},
     };
     for (const tErrorCase& c : cases) {
         StyleParser2 parser;
@@ -113,8 +116,9 @@ TEST(StyleParserErrors, GoesToTheLogListenersWithPathAndLine) {
     LogCapture log;
     StyleParser2 parser;
     EXPECT_TRUE(parser.processString("\n\nA { c: rgb(1); }"));
-    EXPECT_THAT(log.messages, ElementsAre("Stylesheet error: (StyleParser2::processString):3 - PARSER ERROR at "
-                                          "line 3: invalid color declaration"));
+    EXPECT_THAT(log.messages,
+                ElementsAre("Stylesheet error: (StyleParser2::processString):3 - PARSER ERROR at "
+                            "line 3: invalid color declaration"));
     ASSERT_EQ(parser.errors().size(), 1u);
     EXPECT_EQ(parser.errors()[0].path, "(StyleParser2::processString)");
     EXPECT_EQ(parser.errors()[0].line, 3);
@@ -131,16 +135,19 @@ TEST(StyleParserErrors, RecoveryKeepsWhatCanBeKept) {
                          "D { w: 4; }\n");
     std::vector<std::string> rules;
     for (const tStyle& s : parser.styles()) {
-        std::string text = selectorText(s.selectors[0]) + " @" + std::to_string(s.selectors[0].line) + " {";
+        std::string text =
+            selectorText(s.selectors[0]) + " @" + std::to_string(s.selectors[0].line) + " {";
         for (const tDeclaration& d : s.declarations)
             text += " " + d.name.str() + "=" + valueText(d.value);
         rules.push_back(text + " }");
     }
-    EXPECT_THAT(rules, ElementsAre("A @1 { w=1 none h=- none }", "C[x=] @4 { w=3 none }", "D @5 { w=4 none }"));
+    EXPECT_THAT(rules, ElementsAre("A @1 { w=1 none h=- none }", "C[x=] @4 { w=3 none }",
+                                   "D @5 { w=4 none }"));
     EXPECT_THAT(errorMessages(parser),
                 ElementsAre("PARSER ERROR at line 1: Expecting :",
                             "PARSER ERROR at line 2: Expecting statement, whitespace or eoi",
-                            "PARSER ERROR at line 3: Expecting } or ;", "PARSER ERROR at line 4: Expecting Identifier"));
+                            "PARSER ERROR at line 3: Expecting } or ;",
+                            "PARSER ERROR at line 4: Expecting Identifier"));
 }
 
 TEST(StyleParserLines, CountsEveryLineEndOnceAndStartsRulesAtTheirSelector) {
@@ -174,7 +181,8 @@ TEST(StyleParserSelectors, BuildsSimpleSelectorsStatesAndRelations) {
     for (const auto& [text, expected] : cases) {
         StyleParser2 parser;
         parser.processString(std::string(text) + " { w: 1; }");
-        std::string got = parser.styles().empty() ? "(no rule)" : selectorText(parser.styles()[0].selectors[0]);
+        std::string got =
+            parser.styles().empty() ? "(no rule)" : selectorText(parser.styles()[0].selectors[0]);
         EXPECT_EQ(got, expected) << text;
     }
     StyleParser2 parser;
@@ -199,20 +207,25 @@ TEST(StyleParserEncoding, DetectsByteOrderMarks) {
     const std::pair<std::string, StyleParser2::eEncoding> cases[] = {
         {std::string("\xEF\xBB\xBF A", 5), StyleParser2::Utf8},
         {std::string("\xFE\xFF\0A", 4), StyleParser2::Utf16BE},
-        {std::string("\xFF\xFE" "A\0", 4), StyleParser2::Utf16LE},
+        {std::string("\xFF\xFE"
+                     "A\0",
+                     4),
+         StyleParser2::Utf16LE},
         {std::string("\0\0\xFE\xFF", 4), StyleParser2::Utf32BE},
         {std::string("\xFF\xFE\0\0", 4), StyleParser2::Utf32LE},
         {std::string("\xEF\xBB\xBF", 3), StyleParser2::NoMark}, // shorter than 4 bytes
         {"A { }", StyleParser2::NoMark},
     };
     for (const auto& [bytes, encoding] : cases)
-        EXPECT_EQ(StyleParser2::detectEncoding(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()),
+        EXPECT_EQ(StyleParser2::detectEncoding(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                               bytes.size()),
                   encoding);
 }
 
 TEST(StyleParserEncoding, ParsesUtf8AfterItsMarkAndRejectsTheOthers) {
     StyleParser2 utf8;
-    std::string text = "\xEF\xBB\xBF" "A { w: 1; }";
+    std::string text = "\xEF\xBB\xBF"
+                       "A { w: 1; }";
     EXPECT_TRUE(utf8.parseBuffer(text.data(), text.size(), "u.txt"));
     EXPECT_EQ(utf8.styles().size(), 1u);
     EXPECT_THAT(utf8.errors(), IsEmpty());
@@ -222,15 +235,16 @@ TEST(StyleParserEncoding, ParsesUtf8AfterItsMarkAndRejectsTheOthers) {
     std::string wide("\xFE\xFF\0A\0 ", 6);
     EXPECT_FALSE(utf16.parseBuffer(wide.data(), wide.size(), "w.txt"));
     EXPECT_THAT(errorMessages(utf16), ElementsAre("Unsupported buffer encoding"));
-    EXPECT_THAT(log.messages, ElementsAre("Stylesheet error: w.txt:0 - Unsupported buffer encoding"));
+    EXPECT_THAT(log.messages,
+                ElementsAre("Stylesheet error: w.txt:0 - Unsupported buffer encoding"));
 }
 
 class StyleParserImport : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() /
-               ("vwl-import-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+               ("vwl-import-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir_ / "sub");
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
@@ -244,28 +258,33 @@ protected:
 TEST_F(StyleParserImport, ImportsRelativeToTheImportingFileOnce) {
     write("sub/colors.txt", "@define $c rgb(1, 2, 3);\nInner { w: 2; }\n");
     write("sub/more.txt", "@import \"colors.txt\";\n");
-    std::string main = write("main.txt", "A { w: 1; }\n@import \"sub/colors.txt\";\n@import 'sub/more.txt';\n"
-                                         "B { c: $c; }\n");
+    std::string main =
+        write("main.txt", "A { w: 1; }\n@import \"sub/colors.txt\";\n@import 'sub/more.txt';\n"
+                          "B { c: $c; }\n");
     StyleParser2 parser;
     EXPECT_TRUE(parser.parseFile(main));
     std::vector<std::string> order;
     for (const tStyle& s : parser.styles())
-        order.push_back(selectorText(s.selectors[0]) + "@" + s.selectors[0].source.substr(dir_.string().size()));
+        order.push_back(selectorText(s.selectors[0]) + "@" +
+                        s.selectors[0].source.substr(dir_.string().size()));
     EXPECT_THAT(order, ElementsAre("A@/main.txt", "Inner@/sub/colors.txt", "B@/main.txt"));
     EXPECT_EQ(valueText(parser.styles()[2].declarations[0].value), "#FF010203 color");
     ASSERT_EQ(parser.errors().size(), 1u);
     EXPECT_EQ(parser.errors()[0].path, (dir_ / "sub/more.txt").string());
     EXPECT_EQ(parser.errors()[0].message,
-              "PARSER ERROR at line 1: recursive import of stylesheet " + (dir_ / "sub/colors.txt").string());
+              "PARSER ERROR at line 1: recursive import of stylesheet " +
+                  (dir_ / "sub/colors.txt").string());
 }
 
 TEST_F(StyleParserImport, AMissingImportIsReportedAndCanBeTriedAgain) {
-    std::string main = write("main.txt", "@import \"gone.txt\";\n@import \"gone.txt\";\nA { w: 1; }\n");
+    std::string main =
+        write("main.txt", "@import \"gone.txt\";\n@import \"gone.txt\";\nA { w: 1; }\n");
     StyleParser2 parser;
     EXPECT_TRUE(parser.parseFile(main));
     std::string gone = (dir_ / "gone.txt").string();
-    EXPECT_THAT(errorMessages(parser), ElementsAre("PARSER ERROR at line 1: Failed to import stylesheet " + gone,
-                                                   "PARSER ERROR at line 2: Failed to import stylesheet " + gone));
+    EXPECT_THAT(errorMessages(parser),
+                ElementsAre("PARSER ERROR at line 1: Failed to import stylesheet " + gone,
+                            "PARSER ERROR at line 2: Failed to import stylesheet " + gone));
     EXPECT_EQ(parser.styles().size(), 1u);
 }
 
@@ -279,7 +298,8 @@ TEST_F(StyleParserImport, AFileThatCannotBeOpenedFailsWithoutAMessage) {
 TEST(UpdaterStylesheet, ParsesWithoutASingleError) {
     LogCapture log;
     StyleParser2 parser;
-    EXPECT_TRUE(parser.parseFile(TestSupport::sourceFile("resources/stylesheets/FirmwareUpdaterStyles.txt")));
+    EXPECT_TRUE(parser.parseFile(
+        TestSupport::sourceFile("resources/stylesheets/FirmwareUpdaterStyles.txt")));
     EXPECT_THAT(log.messages, IsEmpty());
     EXPECT_EQ(parser.constants().size(), 17u);
     EXPECT_EQ(valueText(parser.constants().at("colorButtonFont")), "#E6102331 color");
@@ -300,8 +320,10 @@ TEST(UpdaterStylesheet, ParsesWithoutASingleError) {
     EXPECT_EQ(find("Bar#FirmwareUpdaterInfoPanelLabelBar", "background-color"), "\"no\" string");
     EXPECT_EQ(find("Button#FirmwareUpdaterButtonQuit", "margin-left"), "-1 px");
     EXPECT_EQ(find("Label#FirmwareUpdaterAboutFirmwareRevision", "outer-margin-top"), "-2 none");
-    EXPECT_EQ(find("Bar#FirmwareUpdaterSpinningProgressWheel[step=S11]", "animation-index"), "11 none");
-    EXPECT_EQ(find("Bar#DesignWidget Scrollbar[isHorizontal=false]::Slider::Grip", "fixed-top"), "10 none");
+    EXPECT_EQ(find("Bar#FirmwareUpdaterSpinningProgressWheel[step=S11]", "animation-index"),
+              "11 none");
+    EXPECT_EQ(find("Bar#DesignWidget Scrollbar[isHorizontal=false]::Slider::Grip", "fixed-top"),
+              "10 none");
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "FakeElement.h"
 #include "ParserFixture.h"
-
 #include "vwl/src/StyleDump.h"
 #include "vwl/src/StyleParser2.h"
 #include "vwl/src/StyleSet.h"
@@ -52,16 +51,23 @@ TEST(SelectorMatching, StringOperatorsOnAnyText) {
         const char16_t* actual;
         bool holds;
     } cases[] = {
-        {AttibuteSelector::StartsWith, u"S1", u"S1", true},   {AttibuteSelector::StartsWith, u"S1", u"S10", true},
-        {AttibuteSelector::StartsWith, u"S1", u"S2", false},  {AttibuteSelector::StartsWith, u"S1", u"S", false},
-        {AttibuteSelector::EndsWith, u"1", u"S1", true},      {AttibuteSelector::EndsWith, u"1", u"S11", true},
-        {AttibuteSelector::EndsWith, u"1", u"S10", false},    {AttibuteSelector::EndsWith, u"", u"S", true},
-        {AttibuteSelector::Contains, u"1", u"S10", true},     {AttibuteSelector::Contains, u"2", u"S10", false},
-        {AttibuteSelector::Equals, u"", u"", true},           {AttibuteSelector::NotEquals, u"a", u"b", true},
+        {AttibuteSelector::StartsWith, u"S1", u"S1", true},
+        {AttibuteSelector::StartsWith, u"S1", u"S10", true},
+        {AttibuteSelector::StartsWith, u"S1", u"S2", false},
+        {AttibuteSelector::StartsWith, u"S1", u"S", false},
+        {AttibuteSelector::EndsWith, u"1", u"S1", true},
+        {AttibuteSelector::EndsWith, u"1", u"S11", true},
+        {AttibuteSelector::EndsWith, u"1", u"S10", false},
+        {AttibuteSelector::EndsWith, u"", u"S", true},
+        {AttibuteSelector::Contains, u"1", u"S10", true},
+        {AttibuteSelector::Contains, u"2", u"S10", false},
+        {AttibuteSelector::Equals, u"", u"", true},
+        {AttibuteSelector::NotEquals, u"a", u"b", true},
     };
     for (const auto& c : cases) {
         tAttributeTest test{Name("a"), c.rule, c.written};
-        EXPECT_EQ(test.holds(GP::String(c.actual)), c.holds) << int(c.rule) << " " << GP::toUtf8(c.actual);
+        EXPECT_EQ(test.holds(GP::String(c.actual)), c.holds)
+            << int(c.rule) << " " << GP::toUtf8(c.actual);
     }
 }
 
@@ -161,7 +167,8 @@ TEST(Specificity, IsComputedPerSelector) {
         StyleParser2 parser;
         parser.processString(std::string(text) + " { w: 1; }");
         ASSERT_EQ(parser.styles().size(), 1u) << text;
-        EXPECT_EQ(CompiledSelector(parser.styles()[0].selectors[0]).specificity(), expected) << text;
+        EXPECT_EQ(CompiledSelector(parser.styles()[0].selectors[0]).specificity(), expected)
+            << text;
     }
 }
 
@@ -182,11 +189,13 @@ TEST(Specificity, OrdersCandidatesAndEqualOnesKeepTheirOrder) {
     std::vector<std::string> order;
     for (const CandidatePtr& c : set.candidates(Name("o")))
         order.push_back(c->selector->subject().typeKey.str() + "=" + valueText(c->value));
-    EXPECT_EQ(order, (std::vector<std::string>{"Label=1 none", "Label=2 none", "Label=3 none", "=1 none", "=2 none"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"Label=1 none", "Label=2 none", "Label=3 none",
+                                               "=1 none", "=2 none"}));
 }
 
 TEST(States, AreTestedWhenTheValueIsReadAndCanBeForced) {
-    StyleSet set = compile("Button { i: 0; }\nButton:selected { i: 1; }\nButton:!enabled { i: 6; }\n");
+    StyleSet set =
+        compile("Button { i: 0; }\nButton:selected { i: 1; }\nButton:!enabled { i: 6; }\n");
     FakeElement button("Button");
     PropertyList list = set.buildList(button, Name("i"));
     EXPECT_EQ(valueText(*list.find(button)), "0 none");
@@ -235,7 +244,8 @@ class UpdaterStylesheetResolution : public ::testing::Test {
 protected:
     void SetUp() override {
         StyleParser2 parser;
-        ASSERT_TRUE(parser.parseFile(TestSupport::sourceFile("resources/stylesheets/FirmwareUpdaterStyles.txt")));
+        ASSERT_TRUE(parser.parseFile(
+            TestSupport::sourceFile("resources/stylesheets/FirmwareUpdaterStyles.txt")));
         set_.setRules(parser.takeStyles());
     }
     StyleSet set_;
@@ -272,7 +282,8 @@ TEST_F(UpdaterStylesheetResolution, BusyWheelStepsAndPanelsByAttribute) {
     EXPECT_EQ(read(set_, body, "background-color"), "#FFF2F2F2 color");
     EXPECT_EQ(read(set_, body, "width"), "609 px");
     FakeElement other("Bar");
-    EXPECT_EQ(read(set_, other, "background-color"), "(none)"); // the loaded rules replaced the defaults
+    EXPECT_EQ(read(set_, other, "background-color"),
+              "(none)"); // the loaded rules replaced the defaults
 }
 
 } // namespace

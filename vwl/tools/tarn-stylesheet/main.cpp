@@ -64,10 +64,12 @@ int dump(const char* file) {
     for (const VWL::tStyle& style : parser.styles()) {
         std::printf("rule %d\n", ++number);
         for (const VWL::tSelector& s : style.selectors)
-            std::printf("  selector %s specificity 0x%08X line %d source %s\n", VWL::selectorText(s).c_str(),
-                        VWL::CompiledSelector(s).specificity(), s.line, s.source.c_str());
+            std::printf("  selector %s specificity 0x%08X line %d source %s\n",
+                        VWL::selectorText(s).c_str(), VWL::CompiledSelector(s).specificity(),
+                        s.line, s.source.c_str());
         for (const VWL::tDeclaration& d : style.declarations)
-            std::printf("  declaration %s %s\n", d.name.str().c_str(), VWL::valueText(d.value).c_str());
+            std::printf("  declaration %s %s\n", d.name.str().c_str(),
+                        VWL::valueText(d.value).c_str());
     }
     std::fflush(stdout);
     return failed ? 1 : 0;
