@@ -1,0 +1,13 @@
+#pragma once
+
+// Counts Ctrl-C (SIGINT) and SIGTERM instead of letting them end the process,
+// so that an update is never cut off by one keystroke.
+class InterruptWatch {
+public:
+    InterruptWatch();
+    ~InterruptWatch();
+    InterruptWatch(const InterruptWatch&) = delete;
+    InterruptWatch& operator=(const InterruptWatch&) = delete;
+
+    int count() const;
+};

@@ -1,0 +1,92 @@
+#include "app/cli/KeyboardScan.h"
+
+#include "gp/src/common/Log.h"
+#include "updater/TARNUpdaterUpgradeLogic.h"
+#include "vhl2/src/DFUDevice.h"
+#include "vhl2/src/KnownDeviceTable.h"
+#include "vhl2/src/USBDeviceFactory.h"
+
+namespace {
+
+VHL2::USBDeviceFilter keyboardFilter() {
+    VHL2::USBDeviceFilter filter =
+        *VHL2::findKnownFilter(VHL2::kMakerVendorId, 0x1350, VHL2::VendorDriver);
+    filter.productId = 0;
+    return filter;
+}
+
+// Collects what the USB layer logs while it is in scope: the reason a device
+// could not be opened.
+class UsbLogCapture {
+public:
+    UsbLogCapture() {
+        GP::setLogSink([this](std::string_view channel, const GP::String& message) {
+            if (channel.substr(0, 3) == "VHL")
+                lines_ += (lines_.empty() ? "" : "; ") + GP::toUtf8(message);
+        });
+    }
+    ~UsbLogCapture() { GP::setLogSink(nullptr); }
+    const std::string& lines() const { return lines_; }
+
+private:
+    std::string lines_;
+};
+
+} // namespace
+
+std::string openKeyboard(TARNUpdaterUpgradeLogic& logic, const VHL2::USBDeviceOSHandle& handle) {
+    UsbLogCapture capture;
+    const VHL2::USBDeviceFilter filter = keyboardFilter();
+    logic.onDeviceFound(handle, filter);
+    if (logic.device().isOpen())
+        return {};
+    return capture.lines().empty() ? "it cannot be opened, or it has no firmware update interface"
+                                   : capture.lines();
+}
+
+bool listKeyboards(std::vector<tKeyboardEntry>& keyboards) {
+    std::vector<VHL2::USBDeviceOSHandle> handles;
+    VHL2::USBDeviceFactory factory;
+    factory.setCallbacks(
+        [&](const VHL2::USBDeviceOSHandle& handle, const VHL2::USBDeviceFilter&) {
+            handles.push_back(handle);
+        },
+        nullptr);
+    const bool listed = factory.scan(keyboardFilter(), false);
+    factory.reset();
+
+    keyboards.clear();
+    for (const VHL2::USBDeviceOSHandle& handle : handles) {
+        tKeyboardEntry entry;
+        entry.handle = handle;
+        TARNUpdaterUpgradeLogic logic;
+        entry.error = openKeyboard(logic, handle);
+        entry.opened = entry.error.empty();
+        if (entry.opened) {
+            logic.callbacks().getDeviceInfo(entry.info, entry.installed, entry.newest,
+                                            entry.updateAvailable);
+            entry.dfuProtocol = logic.device().dfuProtocol();
+        }
+        keyboards.push_back(std::move(entry));
+    }
+    return listed;
+}
+
+std::string modelTag(uint16_t productId) {
+    switch (productId & 0xFFF0) {
+    case 0x1340:
+        return "TN25";
+    case 0x1350:
+        return "TN49";
+    case 0x1360:
+        return "TN61";
+    case 0x1410:
+        return "TN88";
+    default:
+        return {};
+    }
+}
+
+std::string modeName(int dfuProtocol) {
+    return dfuProtocol == 2 ? "update" : "application";
+}

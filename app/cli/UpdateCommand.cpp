@@ -1,0 +1,224 @@
+#include "app/cli/UpdateCommand.h"
+
+#include "app/cli/CommandLine.h"
+#include "app/cli/InterruptWatch.h"
+#include "app/cli/KeyboardScan.h"
+#include "app/cli/ProgressBar.h"
+#include "app/cli/SleepInhibitor.h"
+#include "gp/src/common/Clock.h"
+#include "updater/TARNUpdaterUpgradeLogic.h"
+#include "vhl2/src/DFUDevice.h"
+
+#include <cstdio>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+const char16_t kDeviceName[] = u"TARN SERIES Keyboard";
+const char16_t kApplicationName[] = u"TRN Firmware Updater";
+constexpr std::chrono::milliseconds kTick(40);
+constexpr std::chrono::milliseconds kRescanWait(5000);
+
+void say(const std::u16string& text) {
+    std::printf("%s\n", GP::toUtf8(text).c_str());
+    std::fflush(stdout);
+}
+
+void sayState(const char16_t* pattern, int status = 0) {
+    say(GP::formatText(pattern, {kDeviceName, GP::toString(status), kApplicationName}));
+}
+
+void printKeyboard(const tKeyboardEntry& k, bool simulated) {
+    std::printf("Found %s %s%s in %s mode, serial number %s\n", GP::toUtf8(kDeviceName).c_str(),
+                modelTag(k.info.productId).c_str(), simulated ? " (simulated)" : "",
+                modeName(k.dfuProtocol).c_str(),
+                k.info.serialNumber.empty() ? "-" : GP::toUtf8(k.info.serialNumber).c_str());
+    std::printf("  Installed firmware: %s\n  Newest firmware:    %s\n", GP::toUtf8(k.installed).c_str(),
+                GP::toUtf8(k.newest).c_str());
+}
+
+// Chooses the keyboard to update; nothing when the choice is not clear.
+const tKeyboardEntry* chooseKeyboard(const std::vector<tKeyboardEntry>& keyboards,
+                                     const std::optional<std::string>& serial, int& exitCode) {
+    std::vector<const tKeyboardEntry*> usable;
+    for (const tKeyboardEntry& k : keyboards) {
+        if (k.opened)
+            usable.push_back(&k);
+        else
+            std::fprintf(stderr, "A keyboard cannot be used: %s\n", k.error.c_str());
+    }
+    if (serial) {
+        for (const tKeyboardEntry* k : usable)
+            if (GP::toUtf8(k->info.serialNumber) == *serial)
+                return k;
+        std::printf("No TARN SERIES keyboard with serial number %s found.\n", serial->c_str());
+        exitCode = kExitNoKeyboard;
+        return nullptr;
+    }
+    if (usable.size() == 1)
+        return usable.front();
+    if (usable.empty()) {
+        sayState(u"Please connect your %1% and run the update again.");
+        exitCode = kExitNoKeyboard;
+        return nullptr;
+    }
+    std::printf("Several keyboards are connected; choose one with --serial:\n");
+    for (const tKeyboardEntry* k : usable)
+        std::printf("  %s  serial %s\n", modelTag(k->info.productId).c_str(),
+                    GP::toUtf8(k->info.serialNumber).c_str());
+    exitCode = kExitUsage;
+    return nullptr;
+}
+
+// Finds the keyboard with this serial number again (any keyboard when it has none).
+bool reopen(TARNUpdaterUpgradeLogic& logic, const GP::String& serial) {
+    std::vector<tKeyboardEntry> keyboards;
+    listKeyboards(keyboards);
+    for (const tKeyboardEntry& k : keyboards)
+        if (k.opened && (serial.empty() || k.info.serialNumber == serial))
+            return openKeyboard(logic, k.handle).empty();
+    return false;
+}
+
+class UpdateRun {
+public:
+    explicit UpdateRun(const tKeyboardEntry& keyboard)
+        : keyboard_(keyboard), progress_(isatty(STDOUT_FILENO)) {}
+
+    int run() {
+        const std::string failure = openKeyboard(logic_, keyboard_.handle);
+        if (!failure.empty()) {
+            std::printf("The keyboard cannot be opened: %s\n", failure.c_str());
+            return kExitNoKeyboard;
+        }
+        UpdaterDescription::tCallbacks logic = logic_.callbacks();
+        // As the window does after its scan: this decides whether the auxiliary image is due.
+        VHL2::USBDeviceInfo info;
+        GP::String installed, newest;
+        bool available = false;
+        logic.getDeviceInfo(info, installed, newest, available);
+
+        std::printf("Entering firmware update mode...\n");
+        std::fflush(stdout);
+        if (!logic.enterUpdateMode()) {
+            sayState(u"Your %1% failed to boot into firmware update mode and could not be properly "
+                     u"updated. To boot your %1% into firmware update mode, please power-cycle it "
+                     u"and run the update again.");
+            return kExitBootFailed;
+        }
+        if (interrupts_.count() >= 2)
+            return stopped();
+
+        sayState(u"Please stand by while your %1% is being updated and do not disconnect it "
+                 u"from USB. This can take up to 5 minutes to complete.");
+        logic_.setProgressObserver([this](const VHL2::tTransferProgress& p) { progress_.update(p); });
+        UpdateStatus status;
+        {
+            SleepInhibitor inhibitor("Updating the firmware of a TARN SERIES keyboard");
+            if (!logic.startUpdate(status)) {
+                sayState(u"An error occurred while updating your %1% (error %2%).", status.get());
+                return kExitUpdateFailed;
+            }
+            if (!waitForWorker(status))
+                return stopped();
+        }
+        progress_.finish();
+
+        if (status.get() != UpdateStatus::kDone)
+            return failed(status.get());
+        return verify();
+    }
+
+private:
+    // Polls the status as the window's tick does. False when the user stopped it.
+    bool waitForWorker(const UpdateStatus& status) {
+        bool restarting = false;
+        int warned = 0;
+        while (status.get() == UpdateStatus::kRunning) {
+            std::this_thread::sleep_for(kTick);
+            progress_.draw();
+            const int interrupts = interrupts_.count();
+            if (interrupts >= 2) {
+                progress_.finish();
+                logic_.stopUpdate();
+                return false;
+            }
+            if (interrupts == 1 && !warned++) {
+                progress_.finish();
+                std::printf("An update is running: stopping now may leave the keyboard in update "
+                            "mode. Press Ctrl-C again to stop anyway.\n");
+            }
+            if (!restarting && !logic_.device().isOpen()) {
+                progress_.finish();
+                std::printf("Restarting the keyboard...\n");
+                std::fflush(stdout);
+                restarting = true;
+            }
+        }
+        return true;
+    }
+
+    int verify() {
+        std::printf("Checking the installed firmware...\n");
+        std::fflush(stdout);
+        UpdaterDescription::tCallbacks logic = logic_.callbacks();
+        const GP::String serial = keyboard_.info.serialNumber;
+        if (!reopen(logic_, serial)) {
+            GP::sleepInterruptible(kRescanWait);
+            if (!reopen(logic_, serial))
+                return failed(UpdateStatus::kDone);
+        }
+        VHL2::USBDeviceInfo info;
+        GP::String installed, newest;
+        bool available = false;
+        logic.getDeviceInfo(info, installed, newest, available);
+        std::printf("  Installed firmware: %s\n", GP::toUtf8(installed).c_str());
+        if (installed != newest)
+            return failed(UpdateStatus::kDone);
+        sayState(u"The firmware of your %1% was successfully updated.");
+        return kExitOK;
+    }
+
+    int failed(int status) {
+        sayState(u"An error occurred while updating your %1% (error %2%). Please disconnect the "
+                 u"%1%, unpower it and quit the %3%. Then reconnect the %1%, restart %3% and try "
+                 u"performing the update again. Alternatively contact the VX Technical Support.",
+                 status);
+        return kExitUpdateFailed;
+    }
+
+    int stopped() {
+        std::printf("Stopped. The keyboard may still be in update mode: power-cycle it and run "
+                    "the update again.\n");
+        return kExitInterrupted;
+    }
+
+    const tKeyboardEntry keyboard_;
+    TARNUpdaterUpgradeLogic logic_;
+    ProgressBar progress_;
+    InterruptWatch interrupts_;
+};
+
+} // namespace
+
+int runUpdateCommand(const std::optional<std::string>& serial, bool simulated) {
+    std::vector<tKeyboardEntry> keyboards;
+    if (!listKeyboards(keyboards))
+        std::fprintf(stderr, "tarn-firmware: the USB devices cannot be listed\n");
+    int exitCode = kExitOK;
+    const tKeyboardEntry* chosen = chooseKeyboard(keyboards, serial, exitCode);
+    if (!chosen)
+        return exitCode;
+
+    printKeyboard(*chosen, simulated);
+    if (modelTag(chosen->info.productId).empty()) {
+        std::printf("This keyboard model is not known to this updater.\n");
+        return kExitNoKeyboard;
+    }
+    if (!chosen->updateAvailable && chosen->dfuProtocol != 2) {
+        sayState(u"Currently there is no newer firmware for your %1%.");
+        return kExitOK;
+    }
+    return UpdateRun(*chosen).run();
+}
