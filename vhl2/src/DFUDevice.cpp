@@ -30,7 +30,7 @@ bool DFUDevice::openDfuCapable(const USBDeviceOSHandle& handle) {
     return open(handle) && dfuProtocol_ != 0;
 }
 
-// DFU_DETACH (USB DFU 1.1 class specification, 5.1).
+// DFU_DETACH (USB DFU 1.1, section 5.1).
 bool DFUDevice::detach() {
     return ioControl(kRequestDfuDetach, nullptr, 0, nullptr, 0, nullptr, 0, nullptr) == 0;
 }
@@ -72,7 +72,7 @@ void DFUDevice::searchCallback(const USBDeviceOSHandle& handle, int32_t type,
     open(handle);
 }
 
-// DFU_DNLOAD (USB DFU 1.1 class specification, 6.1.1); length 0 ends the download.
+// DFU_DNLOAD (USB DFU 1.1, section 6.1.1); length 0 ends the download.
 bool DFUDevice::sendBlock(uint16_t block, const uint8_t* data, uint16_t length) {
     uint8_t request[kDownloadRequestSize];
     putLe16(request, block);
@@ -84,7 +84,7 @@ bool DFUDevice::sendBlock(uint16_t block, const uint8_t* data, uint16_t length) 
                      nullptr) == 0;
 }
 
-// DFU_GETSTATUS (USB DFU 1.1 class specification, 6.1.2).
+// DFU_GETSTATUS (USB DFU 1.1, section 6.1.2).
 bool DFUDevice::getStatus(DFUStatus& status) {
     return ioControl(kRequestDfuGetStatus, nullptr, 0, status.bytes, sizeof status.bytes, nullptr,
                      0, nullptr) == 0;
@@ -146,7 +146,7 @@ void DFUDevice::report(tTransferProgress::eKind kind, uint32_t bytesSent, uint32
         progress_({kind, bytesSent, totalBytes, blocksSent, totalBlocks});
 }
 
-// DFU_ABORT (USB DFU 1.1 class specification, 6.1.4).
+// DFU_ABORT (USB DFU 1.1, section 6.1.4).
 bool DFUDevice::abort() {
     return ioControl(kRequestDfuAbort, nullptr, 0, nullptr, 0, nullptr, 0, nullptr) == 0;
 }

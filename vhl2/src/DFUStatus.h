@@ -4,7 +4,7 @@
 
 namespace VHL2 {
 
-// The DFU_GETSTATUS reply (USB DFU 1.1 class specification, 6.1.2), as the
+// The DFU_GETSTATUS reply (USB DFU 1.1, section 6.1.2), as the
 // driver returns it: 6 bytes.
 struct DFUStatus {
     uint8_t bytes[6] = {};

@@ -4,7 +4,7 @@
 
 namespace VHL2 {
 
-// DFU states (USB DFU 1.1 class specification, 6.1.2).
+// DFU states (USB DFU 1.1, section 6.1.2).
 #define VHL2_DFU_STATES(X)                                                                         \
     X(AppIdle, 0, "appIDLE")                                                                       \
     X(AppDetach, 1, "appDETACH")                                                                   \
@@ -42,11 +42,11 @@ enum class eDfuState : uint8_t { VHL2_DFU_STATES(VHL2_DFU_ENUM_ENTRY) };
 enum class eDfuStatus : uint8_t { VHL2_DFU_STATUSES(VHL2_DFU_ENUM_ENTRY) };
 #undef VHL2_DFU_ENUM_ENTRY
 
-// The specification's name, or "unknown" for a value outside the list.
+// The standard's name, or "unknown" for a value outside the list.
 const char* dfuStateName(uint8_t state);
 const char* dfuStatusName(uint8_t status);
 
-// DFU class requests (USB DFU 1.1 class specification, 3).
+// DFU class requests (USB DFU 1.1, section 3).
 enum eDfuRequest : uint8_t {
     kDfuDetach = 0,
     kDfuDnload = 1,

@@ -231,7 +231,7 @@ void DriverShim::transferDone(tBusTransfer& transfer) {
 }
 
 // The DFU interface (class 0xFE, subclass 1) and its functional descriptor
-// (USB DFU 1.1 class specification, 4.1.3 and 4.2.4).
+// (USB DFU 1.1, sections 4.1.3 and 4.2.4).
 bool DriverShim::parseConfig(const uint8_t* config, uint32_t size) {
     uint8_t interfaceNumber = 0, protocol = 0, attributes = 0;
     uint16_t detachTimeout = 0, transferSize = 0;
