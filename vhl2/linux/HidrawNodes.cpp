@@ -46,12 +46,14 @@ bool parseHidId(const std::string& value, uint16_t& vendorId, uint16_t& productI
 }
 
 bool readNode(const std::string& name, HidrawNodes::tNode& node) {
-    // device -> the HID device, e.g. .../1-1:1.2/0003:17CC:1350.0004
+    // The node sits in the HID device: .../1-1:1.2/0003:17CC:1350.0004/hidraw/hidraw3
     char resolved[4096];
-    const std::string link = kClassDir + name + "/device";
+    const std::string link = kClassDir + name;
     if (!realpath(link.c_str(), resolved))
         return false;
-    const std::string hidDir = resolved;
+    const std::string hidDir = parentOf(parentOf(resolved));
+    if (hidDir.empty())
+        return false;
     std::ifstream uevent(hidDir + "/uevent");
     std::string line, uniq;
     bool haveId = false;
