@@ -1,7 +1,5 @@
 #pragma once
 
-#include <sys/types.h>
-
 // Holds off system sleep and shutdown while it lives, where the system's login
 // manager offers that; elsewhere it does nothing.
 class SleepInhibitor {
@@ -14,5 +12,5 @@ public:
     bool active() const { return holder_ > 0; }
 
 private:
-    pid_t holder_ = -1;
+    int holder_ = -1; // the process that holds the lock
 };

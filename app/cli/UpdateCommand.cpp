@@ -5,13 +5,13 @@
 #include "app/cli/KeyboardScan.h"
 #include "app/cli/ProgressBar.h"
 #include "app/cli/SleepInhibitor.h"
+#include "app/cli/Terminal.h"
 #include "gp/src/common/Clock.h"
 #include "updater/TARNUpdaterUpgradeLogic.h"
 #include "vhl2/src/DFUDevice.h"
 
 #include <cstdio>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -84,7 +84,7 @@ bool reopen(TARNUpdaterUpgradeLogic& logic, const GP::String& serial) {
 class UpdateRun {
 public:
     explicit UpdateRun(const tKeyboardEntry& keyboard)
-        : keyboard_(keyboard), progress_(isatty(STDOUT_FILENO)) {}
+        : keyboard_(keyboard), progress_(standardOutputIsTerminal()) {}
 
     int run() {
         const std::string failure = openKeyboard(logic_, keyboard_.handle);

@@ -1,13 +1,12 @@
 #include "vwl/src/ManagerContainer.h"
 
+#include "gp/src/common/ProgramFile.h"
 #include "gp/src/common/Resources.h"
 #include "vwl/src/LogListeners.h"
 #include "vwl/src/Storage.h"
 #include "vwl/src/StyleParser2.h"
 
 #include <atomic>
-#include <system_error>
-#include <unistd.h>
 
 namespace VWL {
 
@@ -21,9 +20,8 @@ const char* const kFolderNames[3] = {"pictures", "stylesheets", "fonts"};
 const char* const kResourceTypes[3] = {"PICTURE", "STYLESHEET", "TTFd"};
 
 fs::path programFolder() {
-    std::error_code error;
-    fs::path self = fs::read_symlink("/proc/self/exe", error);
-    return error ? fs::path() : self.parent_path();
+    const std::string self = GP::programFilePath();
+    return self.empty() ? fs::path() : fs::path(self).parent_path();
 }
 
 void warn(std::u16string_view pattern, const std::string& argument) {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <sys/stat.h>
+#include <filesystem>
 
 namespace VWL {
 
@@ -37,16 +37,24 @@ bool ResourceStream::seek(std::uint64_t position) {
 }
 
 std::shared_ptr<FileStorage> FileStorage::open(const std::string& path) {
+    // A folder opens too, and then reads as nothing: only plain files are resources.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return {};
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file)
         return {};
-    struct stat info {};
-    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (std::fseek(file, 0, SEEK_END) != 0) {
         std::fclose(file);
         return {};
     }
-    return std::shared_ptr<FileStorage>(
-        new FileStorage(file, static_cast<std::uint64_t>(info.st_size)));
+    const long size = std::ftell(file);
+    std::rewind(file);
+    if (size < 0) {
+        std::fclose(file);
+        return {};
+    }
+    return std::shared_ptr<FileStorage>(new FileStorage(file, static_cast<std::uint64_t>(size)));
 }
 
 FileStorage::~FileStorage() {

@@ -9,4 +9,7 @@ namespace GP {
 // when the file cannot be read or has no such section. Platform-provided.
 std::optional<std::string> readProgramFileSection(const char* sectionName);
 
+// The full path of the running program's file; empty when it cannot be told.
+std::string programFilePath();
+
 } // namespace GP

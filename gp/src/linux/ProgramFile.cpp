@@ -3,6 +3,7 @@
 #include <cstring>
 #include <elf.h>
 #include <fstream>
+#include <unistd.h>
 #include <vector>
 
 namespace GP {
@@ -15,6 +16,13 @@ template <typename T> bool readAt(std::ifstream& file, std::uint64_t offset, T* 
 }
 
 } // namespace
+
+std::string programFilePath() {
+    char path[4096];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path);
+    return length > 0 && static_cast<std::size_t>(length) < sizeof path ? std::string(path, length)
+                                                                        : std::string();
+}
 
 std::optional<std::string> readProgramFileSection(const char* sectionName) {
     std::ifstream file("/proc/self/exe", std::ios::binary);

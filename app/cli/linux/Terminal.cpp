@@ -1,0 +1,7 @@
+#include "app/cli/Terminal.h"
+
+#include <unistd.h>
+
+bool standardOutputIsTerminal() {
+    return isatty(STDOUT_FILENO) == 1;
+}
