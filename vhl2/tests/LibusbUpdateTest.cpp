@@ -102,6 +102,10 @@ struct tFault {
     bool reachesDfuMode;
 };
 
+void PrintTo(const tFault& fault, std::ostream* out) {
+    *out << fault.name;
+}
+
 class LibusbFaultTest : public LibusbUpdateTest, public ::testing::WithParamInterface<tFault> {};
 
 // The faults of a real bus end the update with false, without a hang or a
