@@ -4,9 +4,9 @@
 #include "gp/src/common/String.h"
 #include "vhl2/linux/LibusbBus.h"
 #include "vhl2/src/DFUDevice.h"
+#include "vhl2/src/DriverRequests.h"
 #include "vhl2/src/KnownDeviceTable.h"
 #include "vhl2/src/USBDeviceFactory.h"
-#include "vhl2/tests/SimFixture.h"
 #include "vhl2/tests/usbfs/ChildProcess.h"
 #include "vhl2/tests/usbfs/EmulatedUsbfs.h"
 #include "vhl2/tests/usbfs/Preload.h"
@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <zlib.h>
 
 namespace VHL2 {
 namespace {
@@ -22,6 +23,21 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kRuns = 7;
 constexpr uint32_t kImageSize = 96512;
+
+// A main image for the 49-key model, as the keyboard checks it: header, then payload.
+std::vector<uint8_t> mainImage(uint32_t size) {
+    std::vector<uint8_t> image(size);
+    const uint32_t payload = size - 16;
+    for (uint32_t i = 0; i < payload; ++i)
+        image[16 + i] = static_cast<uint8_t>(i * 13 + 5);
+    std::copy_n("TNFW", 4, image.begin());
+    putLe16(image.data() + 4, 1u << 1);
+    image[6] = 1;  // main image
+    image[7] = 69; // revision
+    putLe32(image.data() + 8, payload);
+    putLe32(image.data() + 12, static_cast<uint32_t>(crc32(0, image.data() + 16, payload)));
+    return image;
+}
 
 double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -57,7 +73,7 @@ bool downloadWithOurStack(const std::vector<uint8_t>& image, const std::string& 
 
 int run() {
     EmulatedUsbfs usbfs;
-    const std::vector<uint8_t> image = makeImage(1u << 1, 1, 69, kImageSize - 16);
+    const std::vector<uint8_t> image = mainImage(kImageSize);
     const std::string imageFile = usbfs.rootDir() + "/main.bin";
     std::ofstream(imageFile, std::ios::binary)
         .write(reinterpret_cast<const char*>(image.data()),
