@@ -7,6 +7,7 @@
 #include "gp/src/common/Log.h"
 #include "vhl2/sim/SimulatedBus.h"
 #include "vhl2/src/Bus.h"
+#include "vhl2/src/SystemBus.h"
 
 #include <cstdio>
 
@@ -38,8 +39,12 @@ int main(int argc, char** argv) {
             return kExitUsage;
         }
         std::fprintf(stderr, "Using simulated keyboards (%s), not USB.\n", commandLine.simulate->c_str());
-        VHL2::setCurrentBus(bus);
+    } else {
+        bus = VHL2::createSystemBus(error);
+        if (!bus)
+            std::fprintf(stderr, "tarn-firmware: USB cannot be used: %s\n", error.c_str());
     }
+    VHL2::setCurrentBus(bus);
 
     const bool simulated = commandLine.simulate.has_value();
     const int exitCode = commandLine.command == tCommandLine::kList

@@ -1,0 +1,42 @@
+#include "vhl2/tests/usbfs/ChildProcess.h"
+#include "vhl2/tests/usbfs/UsbfsFixture.h"
+
+namespace {
+
+using VHL2::keyboardConfig;
+
+// The real program, in its own process, updating an emulated keyboard through
+// libusb, with the update's real waits.
+class TarnFirmwareOverUsbTest : public VHL2::UsbfsFixture {
+protected:
+    int tarnFirmware(std::vector<std::string> arguments, std::string& output) {
+        arguments.insert(arguments.begin(), TARN_FIRMWARE_PATH);
+        return VHL2::runProgram(arguments, output, std::chrono::seconds(60));
+    }
+};
+
+TEST_F(TarnFirmwareOverUsbTest, UpdatesBothImagesAndVerifies) {
+    VHL2::tKeyboardConfig keyboard = keyboardConfig(0x1410);
+    keyboard.mainRevision = 68;
+    keyboard.auxRevision = 12;
+    keyboard.returnMs = 1500;
+    usbfs->plug(keyboard);
+    std::string output;
+    EXPECT_EQ(tarnFirmware({"update"}, output), 0) << output;
+    EXPECT_NE(output.find("successfully updated"), std::string::npos) << output;
+    EXPECT_EQ(output.find("simulated"), std::string::npos) << output;
+    EXPECT_EQ(usbfs->mainRevision(0), 69) << output;
+    EXPECT_EQ(usbfs->auxRevision(0), 14) << output;
+    EXPECT_FALSE(usbfs->inDfuMode(0)) << output;
+}
+
+TEST_F(TarnFirmwareOverUsbTest, ListsKeyboardsInBothModes) {
+    usbfs->plug(keyboardConfig(0x1350));
+    usbfs->plug(keyboardConfig(0x1340, true));
+    std::string output;
+    EXPECT_EQ(tarnFirmware({"list", "--json"}, output), 0) << output;
+    EXPECT_NE(output.find("\"model\": \"TN49\", \"mode\": \"application\""), std::string::npos) << output;
+    EXPECT_NE(output.find("\"model\": \"TN25\", \"mode\": \"update\""), std::string::npos) << output;
+}
+
+} // namespace
