@@ -43,9 +43,10 @@ protected:
 // A firmware image as the keyboards check it: header, then `payload` bytes.
 inline std::vector<uint8_t> makeImage(uint16_t modelMask, uint8_t kind, uint8_t revision,
                                       size_t payload) {
-    std::vector<uint8_t> image(16 + payload);
+    std::vector<uint8_t> image(16);
+    image.reserve(16 + payload);
     for (size_t i = 0; i < payload; ++i)
-        image[16 + i] = static_cast<uint8_t>(i * 7 + 3);
+        image.push_back(static_cast<uint8_t>(i * 7 + 3));
     image[0] = 'T', image[1] = 'N', image[2] = 'F', image[3] = 'W';
     putLe16(image.data() + 4, modelMask);
     image[6] = kind;
