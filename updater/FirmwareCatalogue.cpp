@@ -7,6 +7,7 @@ namespace {
 
 struct tImageName {
     std::uint16_t productId;
+    const char* tag;
     const char* main;
     std::uint32_t mainSize;
     const char* aux;
@@ -15,10 +16,10 @@ struct tImageName {
 
 // The sizes are the keyboards' own; an image of another size is a build fault.
 constexpr tImageName kImages[kFirmwareCatalogueSize] = {
-    {0x1340, "TN25_main.bin", 93184, "TN25-49-61_aux.bin", 17192},
-    {0x1350, "TN49_main.bin", 94720, "TN25-49-61_aux.bin", 17192},
-    {0x1360, "TN61_main.bin", 95488, "TN25-49-61_aux.bin", 17192},
-    {0x1410, "TN88_main.bin", 96512, "TN88_aux.bin", 17300},
+    {0x1340, "TN25", "TN25_main.bin", 93184, "TN25-49-61_aux.bin", 17192},
+    {0x1350, "TN49", "TN49_main.bin", 94720, "TN25-49-61_aux.bin", 17192},
+    {0x1360, "TN61", "TN61_main.bin", 95488, "TN25-49-61_aux.bin", 17192},
+    {0x1410, "TN88", "TN88_main.bin", 96512, "TN88_aux.bin", 17300},
 };
 
 const std::uint8_t* builtInImage(const char* name, std::uint32_t size) {
@@ -53,4 +54,11 @@ const FirmwareCatalogueEntry* findFirmware(std::uint16_t productId) {
         if (rows[i].productId == model)
             return &rows[i];
     return nullptr;
+}
+
+const char* firmwareModelTag(std::uint16_t productId) {
+    for (const tImageName& n : kImages)
+        if (n.productId == (productId & 0xFFF0))
+            return n.tag;
+    return "";
 }

@@ -22,6 +22,10 @@ const FirmwareCatalogueEntry* firmwareCatalogue();
 // The row for a product id in either mode (the low four bits are ignored), or null.
 const FirmwareCatalogueEntry* findFirmware(std::uint16_t productId);
 
+// The model's tag ("TN25", "TN49", "TN61", "TN88"), as its pictures are named;
+// empty for a product id outside the catalogue.
+const char* firmwareModelTag(std::uint16_t productId);
+
 constexpr int newestMainRevision = 69;
 
 // 14 for the 88-key model, 13 for every other product id, known or not.

@@ -29,17 +29,19 @@ TARNUpdaterUpgradeLogic::~TARNUpdaterUpgradeLogic() {
         worker_.detach();
 }
 
-bool TARNUpdaterUpgradeLogic::scanForDevice() {
-    // Any keyboard of any size, in either mode, on the driver's interface class.
+VHL2::USBDeviceFilter TARNUpdaterUpgradeLogic::keyboardFilter() {
     VHL2::USBDeviceFilter filter =
         *VHL2::findKnownFilter(VHL2::kMakerVendorId, 0x1350, VHL2::VendorDriver);
     filter.productId = 0;
+    return filter;
+}
 
+bool TARNUpdaterUpgradeLogic::scanForDevice() {
     VHL2::USBDeviceFactory factory;
     factory.setCallbacks(boost::bind(&TARNUpdaterUpgradeLogic::onDeviceFound, this,
                                      boost::placeholders::_1, boost::placeholders::_2),
                          nullptr);
-    factory.scan(filter, false);
+    factory.scan(keyboardFilter(), false);
     factory.reset();
     return device_->isOpen();
 }

@@ -42,6 +42,9 @@ public:
 
     void onDeviceFound(const VHL2::USBDeviceOSHandle& handle, const VHL2::USBDeviceFilter& filter);
 
+    // Every keyboard of any size, in either mode, on the driver's interface class.
+    static VHL2::USBDeviceFilter keyboardFilter();
+
     // The eight operations bound to this instance, in the description's order.
     UpdaterDescription::tCallbacks callbacks();
 

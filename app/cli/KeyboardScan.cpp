@@ -1,19 +1,12 @@
 #include "app/cli/KeyboardScan.h"
 
 #include "gp/src/common/Log.h"
+#include "updater/FirmwareCatalogue.h"
 #include "updater/TARNUpdaterUpgradeLogic.h"
 #include "vhl2/src/DFUDevice.h"
-#include "vhl2/src/KnownDeviceTable.h"
 #include "vhl2/src/USBDeviceFactory.h"
 
 namespace {
-
-VHL2::USBDeviceFilter keyboardFilter() {
-    VHL2::USBDeviceFilter filter =
-        *VHL2::findKnownFilter(VHL2::kMakerVendorId, 0x1350, VHL2::VendorDriver);
-    filter.productId = 0;
-    return filter;
-}
 
 // Collects what the USB layer logs while it is in scope: the reason a device
 // could not be opened.
@@ -36,7 +29,7 @@ private:
 
 std::string openKeyboard(TARNUpdaterUpgradeLogic& logic, const VHL2::USBDeviceOSHandle& handle) {
     UsbLogCapture capture;
-    const VHL2::USBDeviceFilter filter = keyboardFilter();
+    const VHL2::USBDeviceFilter filter = TARNUpdaterUpgradeLogic::keyboardFilter();
     logic.onDeviceFound(handle, filter);
     if (logic.device().isOpen())
         return {};
@@ -52,7 +45,7 @@ bool listKeyboards(std::vector<tKeyboardEntry>& keyboards) {
             handles.push_back(handle);
         },
         nullptr);
-    const bool listed = factory.scan(keyboardFilter(), false);
+    const bool listed = factory.scan(TARNUpdaterUpgradeLogic::keyboardFilter(), false);
     factory.reset();
 
     keyboards.clear();
@@ -73,18 +66,7 @@ bool listKeyboards(std::vector<tKeyboardEntry>& keyboards) {
 }
 
 std::string modelTag(uint16_t productId) {
-    switch (productId & 0xFFF0) {
-    case 0x1340:
-        return "TN25";
-    case 0x1350:
-        return "TN49";
-    case 0x1360:
-        return "TN61";
-    case 0x1410:
-        return "TN88";
-    default:
-        return {};
-    }
+    return firmwareModelTag(productId);
 }
 
 std::string modeName(int dfuProtocol) {

@@ -38,6 +38,14 @@ TEST(FirmwareCatalogueTest, RowsCarryTheBuiltInImages) {
     EXPECT_NE(std::memcmp(rows[0].mainImage + 16, rows[1].mainImage + 16, 1024), 0);
 }
 
+TEST(FirmwareCatalogueTest, ModelTagsInEitherMode) {
+    EXPECT_STREQ(firmwareModelTag(0x1340), "TN25");
+    EXPECT_STREQ(firmwareModelTag(0x1352), "TN49");
+    EXPECT_STREQ(firmwareModelTag(0x1362), "TN61");
+    EXPECT_STREQ(firmwareModelTag(0x1412), "TN88");
+    EXPECT_STREQ(firmwareModelTag(0x1370), "");
+}
+
 TEST(FirmwareCatalogueTest, NewestAuxRevisionLooksOnlyAtTheModel) {
     EXPECT_EQ(newestAuxRevision(0x1412), 14);
     EXPECT_EQ(newestAuxRevision(0x1410), 14);
