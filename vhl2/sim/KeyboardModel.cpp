@@ -88,9 +88,9 @@ KeyboardModel::eReply KeyboardModel::runtimeRequest(const tSetupPacket& setup, u
             serial_ = config_.newSerial;
         return eReply::kAck;
     case kDfuGetStatus:
-        return dfuGetStatus(data, length);
+        return dfuGetStatus(setup.length, data, length);
     case kDfuGetState:
-        return dfuGetState(data, length);
+        return dfuGetState(setup.length, data, length);
     default:
         return eReply::kStall;
     }
@@ -109,11 +109,11 @@ KeyboardModel::eReply KeyboardModel::dfuRequest(const tSetupPacket& setup, uint8
     case kDfuDnload:
         return dfuDnload(setup, data);
     case kDfuGetStatus:
-        return dfuGetStatus(data, length);
+        return dfuGetStatus(setup.length, data, length);
     case kDfuClrStatus:
         return dfuClrStatus();
     case kDfuGetState:
-        return dfuGetState(data, length);
+        return dfuGetState(setup.length, data, length);
     case kDfuAbort:
         return dfuAbort();
     default: // DFU_DETACH in DFU mode, DFU_UPLOAD without bitCanUpload
@@ -176,7 +176,8 @@ KeyboardModel::eReply KeyboardModel::dfuDnload(const tSetupPacket& setup, const 
 }
 
 // DFU_GETSTATUS (USB DFU 1.1, 6.1.2): moves the synchronisation states on.
-KeyboardModel::eReply KeyboardModel::dfuGetStatus(uint8_t* data, uint32_t& length) {
+KeyboardModel::eReply KeyboardModel::dfuGetStatus(uint16_t wLength, uint8_t* data,
+                                                  uint32_t& length) {
     pollTimeoutMs_ = 0;
     switch (state_) {
     case eDfuState::kDnloadSync:
@@ -204,7 +205,7 @@ KeyboardModel::eReply KeyboardModel::dfuGetStatus(uint8_t* data, uint32_t& lengt
                         static_cast<uint8_t>(pollTimeoutMs_ >> 16),
                         static_cast<uint8_t>(state_),
                         0};
-    length = std::min<uint32_t>(6, static_cast<uint32_t>(sizeof reply));
+    length = std::min<uint32_t>(wLength, static_cast<uint32_t>(sizeof reply));
     std::copy(reply, reply + length, data);
     return eReply::kAck;
 }
@@ -236,9 +237,11 @@ KeyboardModel::eReply KeyboardModel::dfuClrStatus() {
 }
 
 // DFU_GETSTATE (USB DFU 1.1, 6.1.5).
-KeyboardModel::eReply KeyboardModel::dfuGetState(uint8_t* data, uint32_t& length) {
-    data[0] = static_cast<uint8_t>(state_);
-    length = 1;
+KeyboardModel::eReply KeyboardModel::dfuGetState(uint16_t wLength, uint8_t* data,
+                                                 uint32_t& length) {
+    length = std::min<uint32_t>(wLength, 1);
+    if (length)
+        data[0] = static_cast<uint8_t>(state_);
     return eReply::kAck;
 }
 

@@ -57,9 +57,10 @@ private:
     eReply vendorRequest(const tSetupPacket& setup, uint8_t* data, uint32_t& length);
 
     eReply dfuDnload(const tSetupPacket& setup, const uint8_t* data);
-    eReply dfuGetStatus(uint8_t* data, uint32_t& length);
+    // Replies are cut to the host's wLength, as a device sends no more than asked.
+    eReply dfuGetStatus(uint16_t wLength, uint8_t* data, uint32_t& length);
     eReply dfuClrStatus();
-    eReply dfuGetState(uint8_t* data, uint32_t& length);
+    eReply dfuGetState(uint16_t wLength, uint8_t* data, uint32_t& length);
     eReply dfuAbort();
     eReply auxChunk(const tSetupPacket& setup, const uint8_t* data);
     void manifest();

@@ -144,6 +144,22 @@ TEST_F(ModelTest, DfuStateMachine) {
     EXPECT_STREQ(dfuStateName(99), "unknown");
 }
 
+TEST_F(ModelTest, RepliesFitTheHostsLength) {
+    // Exactly sized buffers, so that a reply running past wLength shows under ASan.
+    for (uint16_t wLength : {0, 2, 6}) {
+        std::vector<uint8_t> status(wLength);
+        uint32_t length = 99;
+        ASSERT_EQ(model.handleSetup({0xA1, kDfuGetStatus, 0, 0, wLength}, status.data(), length),
+                  KeyboardModel::eReply::kAck);
+        EXPECT_EQ(length, wLength);
+        std::vector<uint8_t> state(wLength ? 1 : 0);
+        ASSERT_EQ(model.handleSetup({0xA1, kDfuGetState, 0, 0, static_cast<uint16_t>(state.size())},
+                                    state.data(), length),
+                  KeyboardModel::eReply::kAck);
+        EXPECT_EQ(length, state.size());
+    }
+}
+
 TEST_F(ModelTest, ManifestationAndReset) {
     const auto image = makeImage(0x02, 1, 71, 20); // 36 bytes: 16 + 16 + 4
     for (uint16_t block = 0; block < 3; ++block) {
