@@ -38,17 +38,17 @@ USBDeviceFactory::OSImpl::~OSImpl() {
 }
 
 bool USBDeviceFactory::OSImpl::scan(const USBDeviceFilter& filter, bool watch) {
-    // Pass 1: the class and the matching rule of this filter.
+    // Pass 1: the class and the matching rule of this filter, kept even when
+    // the listing fails; only the filter itself stays as it was then.
     GP::tGuid guid{};
-    const bool resolved = resolveInterfaceGuid(filter.interfaceGuid, guid);
+    guidResolved_ = resolveInterfaceGuid(filter.interfaceGuid, guid);
+    interfaceGuid_ = guid;
     identityMatching_ = identityMatchingApplies(filter);
 
     // Pass 2: the present interfaces. An unresolved class lists nothing.
     std::vector<GP::String> paths;
-    if (resolved && !listInterfacePaths(*currentBus(), guid, paths))
+    if (guidResolved_ && !listInterfacePaths(*currentBus(), interfaceGuid_, paths))
         return false;
-    interfaceGuid_ = guid;
-    guidResolved_ = resolved;
     filter_ = filter;
 
     // Pass 3: watch before reporting, so that nothing falls between the two.

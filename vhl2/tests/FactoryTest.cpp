@@ -63,6 +63,29 @@ TEST_F(FactoryTest, ScanThatCannotListFails) {
     EXPECT_TRUE(events.empty());
 }
 
+TEST_F(FactoryTest, FailedScanKeepsTheFilterButTakesTheNewClass) {
+    std::vector<USBDeviceFilter> filters;
+    factory.setCallbacks(
+        [&](const USBDeviceOSHandle& h, const USBDeviceFilter& f) {
+            events.push_back("+" + GP::toUtf8(h.path));
+            filters.push_back(f);
+        },
+        nullptr);
+    ASSERT_TRUE(factory.scan(keyboards, true));
+    bus->setListable(false);
+    EXPECT_FALSE(factory.scan(
+        USBDeviceFilter(GenericUSB, "usb-guid-magic", "IOUSBDevice", 0x17CC, 0x1350), false));
+    bus->setListable(true);
+    bus->plug(tKeyboardConfig());
+    GP::DeviceNotificationHelper::instance().deliverPending();
+    // The generic class is now the one watched, judged by the keyboards' filter.
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_NE(events[0].find("{a5dcbf10-6530-11d2-901f-00c04fb951ed}"), std::string::npos);
+    EXPECT_EQ(filters[0].interfaceGuid, kKeyboardDriverGuid);
+    EXPECT_EQ(filters[0].type, VendorDriver);
+    EXPECT_EQ(filters[0].productId, 0);
+}
+
 TEST_F(FactoryTest, FilterByProductAndByGenericClass) {
     describe("model=25;model=25,mode=dfu;model=49");
     USBDeviceFilter t25 = keyboards;
