@@ -26,10 +26,11 @@ void readString(DriverShim& device, uint8_t index, GP::String& text) {
     uint32_t bytes = 0;
     if (getDescriptor(device, 3, index, reply, sizeof reply, bytes) != 0 || bytes < 4)
         return;
-    // The descriptor's own length bounds the text, even when the reply ran on.
+    // The descriptor's own length bounds the text, even when the reply ran on;
+    // a length under 2 bounds nothing, and the text ends at its first zero.
     const size_t end = reply[0] & ~1u;
     reply[end] = reply[end + 1] = 0;
-    for (size_t pos = 2; pos + 1 < end; pos += 2) {
+    for (size_t pos = 2; pos + 1 < sizeof reply; pos += 2) {
         const char16_t c = static_cast<char16_t>(getLe16(reply + pos));
         if (c == 0)
             break;

@@ -1,10 +1,16 @@
 #include "SimFixture.h"
 #include "vhl2/src/DeviceIdentity.h"
 #include "vhl2/src/DevicePath.h"
+#include "vhl2/src/DriverShim.h"
 #include "vhl2/src/FilterMatch.h"
 #include "vhl2/src/InterfaceGuid.h"
 #include "vhl2/src/InterfaceListing.h"
 #include "vhl2/src/KnownDeviceTable.h"
+#include "vhl2/src/SystemError.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
 
 namespace VHL2 {
 namespace {
@@ -102,6 +108,70 @@ TEST(FilterMatch, IdentityRule) {
     EXPECT_FALSE(identityMatchingApplies(USBDeviceFilter(0, "usb-guid-magic", nullptr, 0, 0)));
     EXPECT_FALSE(identityMatchingApplies(
         USBDeviceFilter(3, "{2370559D-DD84-429A-9ECC-FBC0CF5C1621}", nullptr, 0x17CC, 0)));
+}
+
+// A device that answers GET_DESCRIPTOR with set replies (by wValue); others stall.
+class ScriptedHandle : public BusHandle {
+public:
+    explicit ScriptedHandle(std::map<uint16_t, std::vector<uint8_t>> replies)
+        : replies_(std::move(replies)) {}
+    uint32_t submit(tBusTransfer& t) override {
+        const auto it = replies_.find(t.setup.value);
+        if (it == replies_.end()) {
+            t.error = kErrorGeneralFailure;
+        } else {
+            t.actualLength = std::min<uint32_t>(t.setup.length, it->second.size());
+            std::memcpy(t.data, it->second.data(), t.actualLength);
+        }
+        t.completion->transferDone(t);
+        return 0;
+    }
+    uint32_t cancel(tBusTransfer&) override { return 0; }
+    uint32_t resetPort() override { return 0; }
+
+private:
+    std::map<uint16_t, std::vector<uint8_t>> replies_;
+};
+
+TEST(DescriptorIdentity, StringRepliesAndShortDescriptors) {
+    // bcdDevice 0x0045; iManufacturer 1, iProduct 2, iSerialNumber 3.
+    const std::vector<uint8_t> device = {18,   1,    0,    2,    0, 0, 0, 64, 0xCC,
+                                         0x17, 0x50, 0x13, 0x45, 0, 1, 2, 3,  1};
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> product; // string 2; empty: stalled
+        const char16_t* expected;
+    } cases[] = {
+        {"whole", {6, 3, 'A', 0, 'B', 0}, u"AB"},
+        {"odd length", {7, 3, 'A', 0, 'B', 0, 'C', 0}, u"AB"},
+        {"length past the reply", {10, 3, 'A', 0}, u"A"},
+        {"reply past the length", {4, 3, 'A', 0, 'B', 0}, u"A"},
+        {"length under 2", {1, 3, 'A', 0, 'B', 0}, u"AB"},
+        {"under 4 bytes", {4, 3, 'A'}, u""},
+        {"stalled", {}, u""},
+    };
+    for (const Case& c : cases) {
+        std::map<uint16_t, std::vector<uint8_t>> replies = {{0x0100, device},
+                                                            {0x0301, {4, 3, 'M', 0}}};
+        if (!c.product.empty())
+            replies[0x0302] = c.product;
+        DriverShim shim(std::make_unique<ScriptedHandle>(replies));
+        USBDeviceInfo info;
+        info.product = u"old";
+        ASSERT_TRUE(readIdentityByDescriptor(shim, info, true)) << c.what;
+        EXPECT_EQ(info.vendorId, 0x17CC);
+        EXPECT_EQ(info.productId, 0x1350);
+        EXPECT_EQ(info.revision, 0x45);
+        EXPECT_EQ(info.product, c.expected) << c.what;
+        EXPECT_EQ(info.manufacturer, u"M");
+        EXPECT_TRUE(info.serialNumber.empty()); // index 3 stalls
+    }
+    // A device descriptor under 18 bytes fails the read and writes nothing.
+    DriverShim shortDevice(std::make_unique<ScriptedHandle>(
+        std::map<uint16_t, std::vector<uint8_t>>{{0x0100, {device.begin(), device.end() - 1}}}));
+    USBDeviceInfo info;
+    EXPECT_FALSE(readIdentityByDescriptor(shortDevice, info, true));
+    EXPECT_EQ(info.vendorId, 0);
 }
 
 class IdentityTest : public SimFixture {
