@@ -1,3 +1,4 @@
+#include "ScriptedDevice.h"
 #include "SimFixture.h"
 #include "vhl2/src/DeviceIdentity.h"
 #include "vhl2/src/DevicePath.h"
@@ -7,10 +8,6 @@
 #include "vhl2/src/InterfaceListing.h"
 #include "vhl2/src/KnownDeviceTable.h"
 #include "vhl2/src/SystemError.h"
-
-#include <algorithm>
-#include <cstring>
-#include <map>
 
 namespace VHL2 {
 namespace {
@@ -110,29 +107,6 @@ TEST(FilterMatch, IdentityRule) {
         USBDeviceFilter(3, "{2370559D-DD84-429A-9ECC-FBC0CF5C1621}", nullptr, 0x17CC, 0)));
 }
 
-// A device that answers GET_DESCRIPTOR with set replies (by wValue); others stall.
-class ScriptedHandle : public BusHandle {
-public:
-    explicit ScriptedHandle(std::map<uint16_t, std::vector<uint8_t>> replies)
-        : replies_(std::move(replies)) {}
-    uint32_t submit(tBusTransfer& t) override {
-        const auto it = replies_.find(t.setup.value);
-        if (it == replies_.end()) {
-            t.error = kErrorGeneralFailure;
-        } else {
-            t.actualLength = std::min<uint32_t>(t.setup.length, it->second.size());
-            std::memcpy(t.data, it->second.data(), t.actualLength);
-        }
-        t.completion->transferDone(t);
-        return 0;
-    }
-    uint32_t cancel(tBusTransfer&) override { return 0; }
-    uint32_t resetPort() override { return 0; }
-
-private:
-    std::map<uint16_t, std::vector<uint8_t>> replies_;
-};
-
 TEST(DescriptorIdentity, StringRepliesAndShortDescriptors) {
     // bcdDevice 0x0045; iManufacturer 1, iProduct 2, iSerialNumber 3.
     const std::vector<uint8_t> device = {18,   1,    0,    2,    0, 0, 0, 64, 0xCC,
@@ -151,8 +125,7 @@ TEST(DescriptorIdentity, StringRepliesAndShortDescriptors) {
         {"stalled", {}, u""},
     };
     for (const Case& c : cases) {
-        std::map<uint16_t, std::vector<uint8_t>> replies = {{0x0100, device},
-                                                            {0x0301, {4, 3, 'M', 0}}};
+        tReplies replies = {{0x0100, device}, {0x0301, {4, 3, 'M', 0}}};
         if (!c.product.empty())
             replies[0x0302] = c.product;
         DriverShim shim(std::make_unique<ScriptedHandle>(replies));
@@ -167,8 +140,8 @@ TEST(DescriptorIdentity, StringRepliesAndShortDescriptors) {
         EXPECT_TRUE(info.serialNumber.empty()); // index 3 stalls
     }
     // A device descriptor under 18 bytes fails the read and writes nothing.
-    DriverShim shortDevice(std::make_unique<ScriptedHandle>(
-        std::map<uint16_t, std::vector<uint8_t>>{{0x0100, {device.begin(), device.end() - 1}}}));
+    DriverShim shortDevice(
+        std::make_unique<ScriptedHandle>(tReplies{{0x0100, {device.begin(), device.end() - 1}}}));
     USBDeviceInfo info;
     EXPECT_FALSE(readIdentityByDescriptor(shortDevice, info, true));
     EXPECT_EQ(info.vendorId, 0);

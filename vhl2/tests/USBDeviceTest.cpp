@@ -1,3 +1,4 @@
+#include "ScriptedDevice.h"
 #include "SimFixture.h"
 #include "gp/src/common/Event.h"
 #include "gp/src/common/Log.h"
@@ -68,6 +69,26 @@ TEST_F(USBDeviceTest, OpenReadsIdentityAndDfuInfo) {
     EXPECT_EQ(device.info().serialNumber, u"S1"); // kept after close
     EXPECT_EQ(device.ioControl(kRequestDfuAbort, nullptr, 0, nullptr, 0, nullptr, 0, nullptr),
               kErrorInvalidHandle);
+}
+
+TEST(USBDeviceOpen, DescriptorFailureTakesTheIdsFromThePath) {
+    auto bus = std::make_shared<ScriptedBus>();
+    ScopedBus scoped(bus);
+    bus->replies = {
+        {0x0100, {18, 1, 0, 2, 0, 0, 0, 64, 0xCC, 0x17, 0x50, 0x13, 0x45, 0, 0, 0, 1, 1}},
+        {0x0301, {4, 3, 'S', 0}}};
+    USBDevice device;
+    ASSERT_TRUE(device.open({u"\\\\?\\usb#vid_17cc&pid_1350&rev_0045#1-1#{x}"}));
+    EXPECT_EQ(device.info().serialNumber, u"S");
+    device.close();
+
+    bus->replies.clear(); // the descriptor request fails
+    ASSERT_TRUE(device.open({u"\\\\?\\usb#vid_17cc&pid_1342#1-2#{x}"}));
+    EXPECT_TRUE(device.isOpen());
+    EXPECT_EQ(device.info().vendorId, 0x17CC);
+    EXPECT_EQ(device.info().productId, 0x1342);
+    EXPECT_EQ(device.info().revision, 0);        // no revision part
+    EXPECT_EQ(device.info().serialNumber, u"S"); // the strings keep their values
 }
 
 TEST_F(USBDeviceTest, UnansweredRequestTimesOutLogsAndIsCancelled) {
