@@ -264,8 +264,10 @@ KeyboardModel::eReply KeyboardModel::dfuAbort() {
 KeyboardModel::eReply KeyboardModel::vendorRequest(const tSetupPacket& setup, uint8_t* data,
                                                    uint32_t& length) {
     if (setup.requestType == 0xC0 && setup.request == kVendorRead) {
-        if (config_.auxReadFails || (setup.index != 0x1C && setup.index != 0x1D))
+        if (setup.index != 0x1C && setup.index != 0x1D)
             return eReply::kStall;
+        if (config_.auxReadFails && setup.index == 0x1D)
+            return eReply::kStall; // only the auxiliary revision's read is broken
         uint8_t reply[2];
         putLe16(reply, setup.index == 0x1D ? auxRevision_ : mainRevision_);
         length = std::min<uint32_t>({setup.length, 2u, config_.vendorReadBytes});

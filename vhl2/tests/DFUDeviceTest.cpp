@@ -153,6 +153,8 @@ TEST_F(DFUDeviceTest, ReadVendorWord) {
         EXPECT_FALSE(device.readVendorWord(1, word)) << port;
         EXPECT_EQ(word, 777u);
     }
+    EXPECT_TRUE(device.readVendorWord(0, word)); // aux-read=fail leaves the main revision's read
+    EXPECT_EQ(word, 68u);
 }
 
 TEST_F(DFUDeviceTest, ReopenInDfuModeFindsTheRememberedSerial) {
