@@ -102,10 +102,12 @@ void StyleParser2::importStylesheet(const std::string& name, int line) {
     const eEncoding savedEncoding = currentEncoding_;
     const bool savedThroughManager = currentThroughManager_;
 
-    // Step 2: relative to the importing stylesheet's folder.
+    // Step 2: relative to the importing stylesheet's folder. The imported path is
+    // the current one from here on, so its import errors are filed under it.
     namespace fs = std::filesystem;
-    std::string resolved =
+    const std::string resolved =
         (fs::path(savedPath).parent_path() / fs::path(name)).lexically_normal().generic_string();
+    currentPath_ = resolved;
 
     if (!imported_.insert(resolved).second) {
         reportError(line, prefixed(line, "recursive import of stylesheet " + resolved));
@@ -123,14 +125,13 @@ void StyleParser2::importStylesheet(const std::string& name, int line) {
             currentThroughManager_ = false;
             ok = parseBuffer(reinterpret_cast<const char*>(bytes.data()), bytes.size(), resolved);
         }
-        currentPath_ = savedPath;
-        currentEncoding_ = savedEncoding;
-        currentThroughManager_ = savedThroughManager;
         if (!ok) {
+            currentPath_ = resolved;
             reportError(line, prefixed(line, "Failed to import stylesheet " + resolved));
             imported_.erase(resolved);
         }
     }
+    // Step 6.
     currentPath_ = savedPath;
     currentEncoding_ = savedEncoding;
     currentThroughManager_ = savedThroughManager;

@@ -269,8 +269,9 @@ TEST_F(StyleParserImport, ImportsRelativeToTheImportingFileOnce) {
                         s.selectors[0].source.substr(dir_.string().size()));
     EXPECT_THAT(order, ElementsAre("A@/main.txt", "Inner@/sub/colors.txt", "B@/main.txt"));
     EXPECT_EQ(valueText(parser.styles()[2].declarations[0].value), "#FF010203 color");
+    // Filed under the imported path, which is the current one while it is imported.
     ASSERT_EQ(parser.errors().size(), 1u);
-    EXPECT_EQ(parser.errors()[0].path, (dir_ / "sub/more.txt").string());
+    EXPECT_EQ(parser.errors()[0].path, (dir_ / "sub/colors.txt").string());
     EXPECT_EQ(parser.errors()[0].message,
               "PARSER ERROR at line 1: recursive import of stylesheet " +
                   (dir_ / "sub/colors.txt").string());
@@ -279,12 +280,16 @@ TEST_F(StyleParserImport, ImportsRelativeToTheImportingFileOnce) {
 TEST_F(StyleParserImport, AMissingImportIsReportedAndCanBeTriedAgain) {
     std::string main =
         write("main.txt", "@import \"gone.txt\";\n@import \"gone.txt\";\nA { w: 1; }\n");
+    LogCapture log;
     StyleParser2 parser;
     EXPECT_TRUE(parser.parseFile(main));
     std::string gone = (dir_ / "gone.txt").string();
     EXPECT_THAT(errorMessages(parser),
                 ElementsAre("PARSER ERROR at line 1: Failed to import stylesheet " + gone,
                             "PARSER ERROR at line 2: Failed to import stylesheet " + gone));
+    EXPECT_EQ(log.messages.at(1), "Stylesheet error: " + gone +
+                                      ":2 - PARSER ERROR at line 2: Failed to import stylesheet " +
+                                      gone);
     EXPECT_EQ(parser.styles().size(), 1u);
 }
 
