@@ -75,16 +75,20 @@ struct tGrammarState {
 
     tGrammarState(StyleParser2& o, std::string name) : owner(o), bufferName(std::move(name)) {}
 
-    // A line end is counted once however often backtracking reads it again.
-    void countLineEnd(Iterator at) {
+    // A line end is counted once however often backtracking reads it again;
+    // `end` is past the whole line end, so the "\n" of a counted "\r\n" is not
+    // counted again when the error recovery steps over it.
+    void countLineEnd(Iterator at, Iterator end) {
         if (countedUpTo && at < countedUpTo)
             return;
-        countedUpTo = at + 1;
+        countedUpTo = end;
         ++line;
         if (selectors.empty() && selector.empty())
             styleStartLine = line;
     }
-    void onEol(const boost::iterator_range<Iterator>& range) { countLineEnd(range.begin()); }
+    void onEol(const boost::iterator_range<Iterator>& range) {
+        countLineEnd(range.begin(), range.end());
+    }
 
     void setType(const std::string& s) { simple.typeName = s; }
     void setTypeArgument(const std::string& s) { simple.typeArgument = s; }
@@ -191,14 +195,14 @@ struct tGrammarState {
                 p += 2;
                 while (p != last && !(*p == '*' && p + 1 != last && p[1] == '/')) {
                     if (*p == '\n')
-                        countLineEnd(p);
+                        countLineEnd(p, p + 1);
                     ++p;
                 }
                 p = (p == last) ? last : p + 2;
                 continue;
             }
             if (*p == '\n')
-                countLineEnd(p);
+                countLineEnd(p, p + 1);
             if (*p == stop) {
                 if (after)
                     ++p;

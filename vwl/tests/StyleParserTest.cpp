@@ -101,6 +101,11 @@ TEST(StyleParserErrors, ReportsEachMistakeWithItsLineAndGoesOn) {
         {"@import 'x.css'\n",
          {"PARSER ERROR at line 1: Failed to import stylesheet x.css",
           "PARSER ERROR at line 2: Expecting ;"}},
+        // The colour's components read past the line end before ")" failed; the
+        // recovery steps over that "\r\n" again without counting it twice.
+        {"A { c: rgb(1,\r\n); }\r\n.Foo { }",
+         {"PARSER ERROR at line 2: Expecting )",
+          "PARSER ERROR at line 3: Expecting statement, whitespace or eoi"}},
         // The comment's line ends were counted while it was tried.
         {"/* never closed\nA { w: 1; }",
          {"PARSER ERROR at line 2: Expecting statement, whitespace or eoi"}},
