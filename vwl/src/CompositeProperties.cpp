@@ -43,6 +43,14 @@ std::optional<int> number(const tStyle& rule, Name name) {
     return v->toInt();
 }
 
+// A count of frames is a plain number: "3px" frames means nothing.
+std::optional<int> plainNumber(const tStyle& rule, Name name) {
+    const tPropertyValue* v = find(rule, name);
+    if (!v || v->unit != Property::None)
+        return std::nullopt;
+    return number(rule, name);
+}
+
 int fontStyleBits(const std::string& word) {
     if (word == "bold")
         return tFontDescription::Bold;
@@ -96,7 +104,7 @@ void deriveCompositeProperties(tStyle& rule, IStyleResources* resources) {
             if (!reference || reference->unit != Property::UrlKind || reference->toText().empty())
                 return;
             tPictureProperties properties = shared;
-            if (auto v = number(rule, frames); v && *v > 0)
+            if (auto v = plainNumber(rule, frames); v && *v > 0)
                 properties.animations = *v;
             if (auto picture = resources->picture(reference->toText(), properties)) {
                 tPropertyValue value;

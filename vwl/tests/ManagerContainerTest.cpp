@@ -250,10 +250,11 @@ TEST_F(ManagerContainerTest, CompositePropertiesAreDerivedPerRule) {
           "A { image: url(\"p.png\"); animations: 2; fixed-left: 1px; fixed-top: 1; relative-left: "
           "3; }\n"
           "B { image: url(\"p.png\"); fixed: 2; foreground-relative-top: -4px; }\n"
-          "C { image: url(\"\"); dye-mask: url('p.png'); dye-mask-animations: 4; }\n");
+          "C { image: url(\"\"); dye-mask: url('p.png'); dye-mask-animations: 4; }\n"
+          "D { image: url(\"p.png\"); animations: 3px; }\n");
     ManagerContainer manager(dir_);
     ASSERT_TRUE(manager.loadStylesheet("s.txt"));
-    TestSupport::FakeElement a("A"), b("B"), c("C");
+    TestSupport::FakeElement a("A"), b("B"), c("C"), d("D");
     const StyleSet& s = manager.styles();
     auto pa = s.resolve(a, Name("picture"))->toPicture();
     EXPECT_EQ(pa->frameCount(), 2);
@@ -268,6 +269,8 @@ TEST_F(ManagerContainerTest, CompositePropertiesAreDerivedPerRule) {
     EXPECT_EQ(s.resolve(b, Name("text-displacement"))->toPoint(), (tPoint{0, -4}));
     EXPECT_EQ(s.resolve(c, Name("picture")), nullptr);
     EXPECT_EQ(s.resolve(c, Name("dye-mask-picture"))->toPicture()->frameCount(), 4);
+    // A frame count takes a plain number only; pixels are no count.
+    EXPECT_EQ(s.resolve(d, Name("picture"))->toPicture()->frameCount(), 1);
 }
 
 } // namespace
