@@ -306,10 +306,13 @@ TEST_F(StyleParserImport, AFileThatCannotBeOpenedFailsWithoutAMessage) {
 }
 
 TEST(UpdaterStylesheet, ParsesWithoutASingleError) {
+    const std::string file =
+        TestSupport::sourceFile("resources/stylesheets/FirmwareUpdaterStyles.txt");
+    // The built-in resource is this file byte for byte, at its documented size.
+    EXPECT_EQ(std::filesystem::file_size(file), 22498u);
     LogCapture log;
     StyleParser2 parser;
-    EXPECT_TRUE(parser.parseFile(
-        TestSupport::sourceFile("resources/stylesheets/FirmwareUpdaterStyles.txt")));
+    EXPECT_TRUE(parser.parseFile(file));
     EXPECT_THAT(log.messages, IsEmpty());
     EXPECT_EQ(parser.constants().size(), 17u);
     EXPECT_EQ(valueText(parser.constants().at("colorButtonFont")), "#E6102331 color");
