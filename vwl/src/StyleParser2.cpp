@@ -11,6 +11,10 @@ namespace VWL {
 
 namespace {
 const char kProcessStringName[] = "(StyleParser2::processString)";
+// Each level of import nests a whole parse on the stack. A skin stylesheet in
+// a sub-folder that imports itself gets a new resolved path every level, so
+// the set of imported paths alone would not stop it.
+constexpr int kMaxImportDepth = 16;
 
 std::string prefixed(int line, const std::string& text) {
     return "PARSER ERROR at line " + std::to_string(line) + ": " + text;
@@ -96,6 +100,24 @@ tPropertyValue StyleParser2::constant(const std::string& name, int line) {
     return {};
 }
 
+bool StyleParser2::readImport(const std::string& name, const std::string& resolved,
+                              bool throughManager) {
+    if (throughManager && manager_) {
+        auto stream = manager_->getResourceStream(name, ManagerContainer::kStylesheets);
+        if (!stream)
+            return false;
+        std::vector<unsigned char> bytes = stream->readAll();
+        currentThroughManager_ = true;
+        return parseBuffer(reinterpret_cast<const char*>(bytes.data()), bytes.size(), resolved);
+    }
+    auto file = FileStorage::open(resolved);
+    if (!file)
+        return false;
+    std::vector<unsigned char> bytes = file->readAll();
+    currentThroughManager_ = false;
+    return parseBuffer(reinterpret_cast<const char*>(bytes.data()), bytes.size(), resolved);
+}
+
 void StyleParser2::importStylesheet(const std::string& name, int line) {
     // Step 1: what the importing stylesheet was.
     const std::string savedPath = currentPath_;
@@ -113,17 +135,10 @@ void StyleParser2::importStylesheet(const std::string& name, int line) {
         reportError(line, prefixed(line, "recursive import of stylesheet " + resolved));
     } else {
         bool ok = false;
-        if (savedThroughManager && manager_) {
-            if (auto stream = manager_->getResourceStream(name, ManagerContainer::kStylesheets)) {
-                std::vector<unsigned char> bytes = stream->readAll();
-                currentThroughManager_ = true;
-                ok = parseBuffer(reinterpret_cast<const char*>(bytes.data()), bytes.size(),
-                                 resolved);
-            }
-        } else if (auto file = FileStorage::open(resolved)) {
-            std::vector<unsigned char> bytes = file->readAll();
-            currentThroughManager_ = false;
-            ok = parseBuffer(reinterpret_cast<const char*>(bytes.data()), bytes.size(), resolved);
+        if (importDepth_ < kMaxImportDepth) {
+            ++importDepth_;
+            ok = readImport(name, resolved, savedThroughManager);
+            --importDepth_;
         }
         if (!ok) {
             currentPath_ = resolved;

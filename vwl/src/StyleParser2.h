@@ -53,6 +53,7 @@ public:
 
 private:
     bool parseBytes(const char* data, std::size_t size, const std::string& name);
+    bool readImport(const std::string& name, const std::string& resolved, bool throughManager);
 
     ManagerContainer* manager_;
     std::map<std::string, tPropertyValue> constants_;
@@ -62,6 +63,7 @@ private:
     eEncoding currentEncoding_ = NoMark;
     bool currentThroughManager_ = false;
     std::set<std::string> imported_;
+    int importDepth_ = 0;
 };
 
 } // namespace VWL

@@ -242,6 +242,22 @@ TEST_F(ManagerContainerTest, ImportsOfASkinStylesheetGoThroughTheManager) {
     EXPECT_EQ(valueText(*manager.styles().resolve(label, Name("c"))), "#FF010203 color");
 }
 
+// Imports through the manager open the name as written, below the skin's
+// stylesheet folder, while their resolved path grows with each level: a
+// stylesheet in a sub-folder that imports itself by that name must stop.
+TEST_F(ManagerContainerTest, ImportsNestedWithoutEndAreCutOff) {
+    write("skin/stylesheets/d/x.txt", "@import \"d/x.txt\";\nX { w: 1; }\n");
+    write("skin/stylesheets/main.txt", "@import \"d/x.txt\";\nLabel { w: 2; }\n");
+    LogCapture log;
+    ManagerContainer manager(dir_);
+    EXPECT_TRUE(manager.loadStylesheet("main.txt"));
+    TestSupport::FakeElement label("Label"), x("X");
+    EXPECT_EQ(valueText(*manager.styles().resolve(label, Name("w"))), "2 none");
+    EXPECT_EQ(valueText(*manager.styles().resolve(x, Name("w"))), "1 none");
+    ASSERT_FALSE(log.messages.empty());
+    EXPECT_THAT(log.messages[0], ::testing::HasSubstr("Failed to import stylesheet"));
+}
+
 TEST_F(ManagerContainerTest, CompositePropertiesAreDerivedPerRule) {
     std::vector<unsigned char> png =
         fileBytes(TestSupport::sourceFile("vwl/tests/data/pictures/wheel.png"));
