@@ -105,6 +105,14 @@ TEST_F(FactoryTest, FilterByProductAndByGenericClass) {
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].rfind("+\\\\?\\hid#vid_17cc&pid_1350", 0), 0u);
 
+    // The driver's class spelt in other case: the same class, but no identity
+    // rule, so every keyboard that opens is accepted whatever the filter's ids.
+    events.clear();
+    ASSERT_TRUE(factory.scan(USBDeviceFilter(VendorDriver, "{2370559D-DD84-429A-9ECC-FBC0CF5C1621}",
+                                             nullptr, 0x17CC, 0x1340),
+                             false));
+    EXPECT_EQ(events.size(), 3u);
+
     // A class text that does not parse lists nothing.
     events.clear();
     EXPECT_TRUE(factory.scan(USBDeviceFilter(VendorDriver, "{nonsense}", nullptr, 0, 0), false));
