@@ -17,6 +17,12 @@ trap 'kill $server 2>/dev/null; rm -f "$fifo"' EXIT
 read -r number <"$fifo"
 export DISPLAY=":$number"
 
-"$program" window "$seconds"
-"$program" sleep "$seconds"
+window=$("$program" window "$seconds")
+bare=$("$program" sleep "$seconds")
+echo "$window"
+echo "$bare"
+# The goal: an idle window costs at most 1.5 times the bare loop.
+printf '%s\n%s\n' "$window" "$bare" |
+    awk '{ for (i = 1; i < NF; ++i) if ($i == "cpu") cpu[NR] = $(i + 1) }
+         END { if (cpu[2] > 0) printf "idle window / bare loop: %.2f x cpu\n", cpu[1] / cpu[2] }'
 "$program" blit 200

@@ -12,6 +12,7 @@ namespace UIA {
 namespace {
 
 constexpr long long kConditionPollMs = 10;
+constexpr std::size_t kCompactAfter = 64;
 
 // Guards the pointer only; posting itself takes the loop's own lock.
 std::mutex gUiLoopMutex;
@@ -70,10 +71,17 @@ void MessageLoop::postQuit() {
 
 bool MessageLoop::takeQueued(tMessage& message) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (queue_.empty())
+    if (head_ == queue_.size())
         return false;
-    message = std::move(queue_.front());
-    queue_.pop_front();
+    message = std::move(queue_[head_++]);
+    if (head_ == queue_.size()) {
+        queue_.clear();
+        head_ = 0;
+    } else if (head_ >= kCompactAfter && 2 * head_ >= queue_.size()) {
+        // A queue that never runs empty must not keep what it has handed out.
+        queue_.erase(queue_.begin(), queue_.begin() + std::ptrdiff_t(head_));
+        head_ = 0;
+    }
     return true;
 }
 
@@ -147,7 +155,7 @@ bool MessageLoop::runUntil(const std::function<bool()>& done, std::chrono::milli
 
 void MessageLoop::forgetTarget(const EventTarget* target) {
     std::lock_guard<std::mutex> lock(mutex_);
-    queue_.erase(std::remove_if(queue_.begin(), queue_.end(),
+    queue_.erase(std::remove_if(queue_.begin() + std::ptrdiff_t(head_), queue_.end(),
                                 [target](const tMessage& m) { return m.target == target; }),
                  queue_.end());
 }

@@ -4,11 +4,11 @@
 #include "uia/src/MessageWaiter.h"
 
 #include <chrono>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace UIA {
 
@@ -59,7 +59,10 @@ private:
     std::unique_ptr<MessageWaiter> waiter_;
     std::thread::id thread_;
     std::mutex mutex_;
-    std::deque<tMessage> queue_;
+    // Taken from `head_` on; emptied in place, so a loop that keeps up with its
+    // messages reuses the same storage and allocates nothing per message.
+    std::vector<tMessage> queue_;
+    std::size_t head_ = 0;
 };
 
 // Runs `call` on the UI thread's loop; false when there is no loop. Safe from any thread.

@@ -48,15 +48,24 @@ void Poller::runHandler(int sourceId) {
 }
 
 bool Poller::wait(int timeoutMs) {
-    // Data already buffered in user space (Xlib's queue) would not wake poll().
-    readyIds_.clear();
-    for (const tSource& source : sources_)
-        if (source.hasPending && source.hasPending())
-            readyIds_.push_back(source.id);
-    if (!readyIds_.empty()) {
-        const std::vector<int> ready = readyIds_;
+    // A handler may wait again, nested, so this wait takes the list for itself
+    // and gives it back afterwards: its capacity stays, an idle wake allocates nothing.
+    std::vector<int> ready;
+    ready.swap(readyIds_);
+    ready.clear();
+    const auto runReady = [this, &ready] {
         for (int id : ready)
             runHandler(id);
+        ready.clear();
+        readyIds_.swap(ready);
+    };
+
+    // Data already buffered in user space (Xlib's queue) would not wake poll().
+    for (const tSource& source : sources_)
+        if (source.hasPending && source.hasPending())
+            ready.push_back(source.id);
+    if (!ready.empty()) {
+        runReady();
         return true;
     }
 
@@ -74,22 +83,21 @@ bool Poller::wait(int timeoutMs) {
     do {
         count = poll(descriptors.data(), descriptors.size(), timeoutMs);
     } while (count < 0 && errno == EINTR);
-    if (count <= 0)
+    if (count <= 0) {
+        readyIds_.swap(ready);
         return false;
+    }
 
     if (descriptors[0].revents) {
         std::uint64_t value;
         while (read(wakeDescriptor_, &value, sizeof value) > 0) {
         }
     }
-    // Copied: a handler may add or remove sources.
-    readyIds_.clear();
+    // Ids, not sources: a handler may add or remove sources.
     for (std::size_t i = 1; i < descriptors.size(); ++i)
         if (descriptors[i].revents)
-            readyIds_.push_back(ids_[i - 1]);
-    const std::vector<int> ready = readyIds_; // a handler may wait again, nested
-    for (int id : ready)
-        runHandler(id);
+            ready.push_back(ids_[i - 1]);
+    runReady();
     return true;
 }
 

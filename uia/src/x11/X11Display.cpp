@@ -84,9 +84,15 @@ X11Display::X11Display(MessageLoop& loop, ::Display* display) : loop_(loop), con
         ConnectionNumber(display), [this] { processEvents(); },
         [this] {
             // Requests wait in Xlib's buffer and events may already sit in its
-            // queue; neither would show on the socket.
-            XFlush(connection_.get());
-            return XQLength(connection_.get()) > 0;
+            // queue; neither would show on the socket. Flushing also reads the
+            // socket, so it is done only after requests: those are what can
+            // have left events inside Xlib. An idle wake then costs no syscall.
+            ::Display* display = connection_.get();
+            if (NextRequest(display) != flushedBefore_) {
+                XFlush(display);
+                flushedBefore_ = NextRequest(display);
+            }
+            return XQLength(display) > 0;
         });
 }
 

@@ -45,6 +45,8 @@ private:
     MessageLoop& loop_;
     X11Connection connection_;
     int sourceId_ = 0;
+    // The request number that was next at the last flush of the loop.
+    unsigned long flushedBefore_ = 0;
     bool sharedMemory_ = false;
     bool useSharedMemory_ = false;
     std::map<Window, X11Window*> windows_;
