@@ -138,8 +138,12 @@ bool MessageLoop::runUntil(const std::function<bool()>& done, std::chrono::milli
     while (!done()) {
         tMessage message;
         if (takeQueued(message)) {
-            if (message.id == kQuitMessage)
+            if (message.id == kQuitMessage) {
+                // The quit message is the outer loop's: a modal wait that kept
+                // it would leave that loop waiting for ever.
+                postQuit();
                 return done();
+            }
             handle(message, timers);
             continue;
         }

@@ -41,8 +41,9 @@ public:
 
     // Runs until the application sets its quit flag (or a quit message arrives).
     void run(Application& application);
-    // For tests and modal waits: dispatches until `done` or the time-out; the
-    // timer manager, when given, gets the starvation check.
+    // For tests and modal waits: dispatches until `done`, the time-out or the
+    // quit message, which stays queued for the outer loop; the timer manager,
+    // when given, gets the starvation check.
     bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout,
                   TimerManager* timers = nullptr);
 

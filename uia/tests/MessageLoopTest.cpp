@@ -124,4 +124,18 @@ TEST(MessageLoopTest, RequestQuitDeliversTheQuitCommandThenEndsTheLoop) {
     EXPECT_TRUE(after);
 }
 
+TEST(MessageLoopTest, AModalWaitLeavesTheQuitMessageToTheOuterLoop) {
+    MessageLoop loop;
+    RecordingApplication application(loop, noSystemTimer());
+    bool modalEnded = false;
+    loop.postCall([&] {
+        loop.postQuit();
+        EXPECT_FALSE(loop.runUntil([] { return false; }, std::chrono::seconds(1)));
+        modalEnded = true;
+    });
+    Watchdog watchdog(std::chrono::seconds(10));
+    loop.run(application);
+    EXPECT_TRUE(modalEnded);
+}
+
 } // namespace
