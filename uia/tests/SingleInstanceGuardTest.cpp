@@ -1,6 +1,10 @@
 #include "uia/src/SingleInstanceGuard.h"
 
+#include "uia/src/Application.h"
 #include "uia/src/MessageLoop.h"
+#include "uia/src/StandaloneWindow.h"
+#include "uia/src/headless/HeadlessDisplay.h"
+#include "uia/src/headless/HeadlessWindow.h"
 #include "uia/tests/Watchdog.h"
 
 #include <cstring>
@@ -77,6 +81,53 @@ TEST_F(SingleInstanceGuardTest, SecondStartHandsOverItsFileAsksToComeForwardAndE
     EXPECT_EQ(copies[0].identifier, kOpenFileCopyDataId);
     EXPECT_EQ(copies[0].bytes, utf16WithZero(file.string()));
     fs::remove(file);
+}
+
+class NoSystemTimer : public EventTimerManagerOsBridge {
+public:
+    void start(int) override {}
+    void stop() override {}
+};
+
+// The application as the program wires it: the file reaches it before its window comes forward.
+TEST(SingleInstanceGuardApplicationTest, FileReachesTheApplicationBeforeTheWindowIsRaised) {
+    Watchdog watchdog{std::chrono::seconds(10)};
+    MessageLoop loop;
+    HeadlessDisplay display(loop);
+    setCurrentDisplay(&display);
+    struct FileApplication : Application {
+        using Application::Application;
+        std::vector<std::uint8_t> file;
+        int raisesBeforeFile = -1;
+        bool handleEvent(int code, void* data) override {
+            if (code != kCopyDataEvent)
+                return Application::handleEvent(code, data);
+            file = static_cast<tCopyDataEvent*>(data)->bytes;
+            raisesBeforeFile = display->window(mainWindow()->handle())->raiseCount();
+            return true;
+        }
+        HeadlessDisplay* display = nullptr;
+    } application(loop, [](TimerManager&) { return std::make_unique<NoSystemTimer>(); });
+    application.display = &display;
+    StandaloneWindow window;
+    ASSERT_TRUE(window.create({}, kNormalWindow, 0));
+    application.setMainWindow(&window);
+
+    const GP::String name = uniqueName();
+    SingleInstanceGuard first(name);
+    ASSERT_TRUE(first.acquire({}));
+    first.listen(loop, application);
+    const fs::path file =
+        fs::temp_directory_path() / ("uia-guard-app-" + std::to_string(getpid()) + ".bin");
+    std::ofstream(file) << "image";
+    EXPECT_EQ(secondStart(name, {file.string()}), 0);
+
+    HeadlessWindow* native = display.window(window.handle());
+    ASSERT_TRUE(loop.runUntil([&] { return native->raiseCount() == 1; }, std::chrono::seconds(3)));
+    EXPECT_EQ(application.file, utf16WithZero(file.string()));
+    EXPECT_EQ(application.raisesBeforeFile, 0);
+    fs::remove(file);
+    setCurrentDisplay(nullptr);
 }
 
 TEST_F(SingleInstanceGuardTest, ArgumentsThatAreNoExistingFileAreNotPassed) {

@@ -164,9 +164,12 @@ void SingleInstanceGuard::listen(MessageLoop& loop, Application& application) {
             message.data = std::make_shared<tCopyDataEvent>(data);
             loop.post(std::move(message));
         },
-        [&application] {
-            if (WindowBase* window = application.mainWindow())
-                window->raise();
+        [&loop, &application] {
+            // Queued behind the copy data, so the file arrives before the window comes forward.
+            loop.postCall([&application] {
+                if (WindowBase* window = application.mainWindow())
+                    window->raise();
+            });
         });
 }
 
