@@ -21,8 +21,9 @@ struct tNativeWindowSpec {
     tSize clientSize;
     bool hasPosition = false;
     tPoint position; // the frame's top-left corner (child windows: the client's)
-    // The record gave the client's corner: a platform that frames windows
-    // itself (an X window manager) should keep the client there.
+    // The record gave the client's corner and no frame was known to move it
+    // out by: a platform whose frames are drawn by others (an X window
+    // manager) should keep the client there.
     bool positionIsClient = false;
     std::uintptr_t parent = 0;
     GP::String title;
@@ -41,7 +42,7 @@ public:
     // The part of the screen not taken by panels and docks.
     virtual tRect workArea() = 0;
     // The frame that the system draws around a client area of this style:
-    // margins on each side.
+    // margins on each side; none when that cannot be known.
     virtual tRect frameMargins(std::uint32_t style, std::uint32_t exStyle) = 0;
     virtual bool isWindow(std::uintptr_t handle) = 0;
     virtual std::uint32_t systemWindowColor() = 0;

@@ -9,10 +9,16 @@ void placeWindow(const tWindowCreateParams& params, std::uint32_t style, std::ui
     // An MDI child is framed like a plain overlapped window, whatever it asks for.
     const bool mdiChild = (exStyle & kExStyleMdiChild) != 0;
     const bool framed = spec.kind == kNormalWindow || spec.kind == kOverlayWindow;
+    // Only an outer size or a client position needs the frame, which may cost
+    // the platform a question to the window manager.
+    const bool needsFrame =
+        ((params.flags & kSizeGiven) && !(params.flags & kSizeIsClientSize)) ||
+        ((params.flags & kPositionGiven) && (params.flags & kPositionIsClientPosition));
     const tRect frame =
-        !framed ? tRect{}
-                : display.frameMargins(mdiChild ? std::uint32_t(kStyleOverlappedWindow) : style,
-                                       mdiChild ? 0u : exStyle);
+        !framed || !needsFrame
+            ? tRect{}
+            : display.frameMargins(mdiChild ? std::uint32_t(kStyleOverlappedWindow) : style,
+                                   mdiChild ? 0u : exStyle);
     const int frameWidth = frame.left + frame.right;
     const int frameHeight = frame.top + frame.bottom;
 
@@ -32,10 +38,11 @@ void placeWindow(const tWindowCreateParams& params, std::uint32_t style, std::ui
     if (spec.hasPosition) {
         int x = params.left;
         int y = params.top;
-        spec.positionIsClient = (params.flags & kPositionIsClientPosition) != 0;
-        if (spec.positionIsClient) {
+        if (params.flags & kPositionIsClientPosition) {
             x -= frame.left;
             y -= frame.top;
+            // A frame the platform could not tell: the window manager must keep the client here.
+            spec.positionIsClient = frame.left == 0 && frame.top == 0;
         }
         if (!(style & kStyleChild)) {
             const tRect work = display.workArea();

@@ -178,6 +178,36 @@ TEST_F(X11WindowTest, FramelessWindowHasNoDecorationsAndClientSizesSurviveTheWin
     }
 }
 
+TEST_F(X11WindowTest, OuterSizeAndClientPositionAllowForTheWindowManagersFrame) {
+    startWindowManager();
+    RecordingWindow outer, client;
+    tWindowCreateParams params = at(100, 100, 627, 335);
+    params.flags &= ~unsigned(kSizeIsClientSize);
+    ASSERT_TRUE(outer.create(params, kNormalWindow, kDialogStyle));
+    params = at(300, 500, 200, 100);
+    params.flags |= kPositionIsClientPosition;
+    ASSERT_TRUE(client.create(params, kNormalWindow, kDialogStyle));
+    ASSERT_TRUE(showAndWait(outer));
+    ASSERT_TRUE(showAndWait(client));
+    ASSERT_TRUE(pump([&] { return cardinal(outer.handle(), "_NET_FRAME_EXTENTS", 0) >= 0; }));
+    const int left = int(cardinal(outer.handle(), "_NET_FRAME_EXTENTS", 0));
+    const int right = int(cardinal(outer.handle(), "_NET_FRAME_EXTENTS", 1));
+    const int top = int(cardinal(outer.handle(), "_NET_FRAME_EXTENTS", 2));
+    const int bottom = int(cardinal(outer.handle(), "_NET_FRAME_EXTENTS", 3));
+    ASSERT_GT(top, 0) << "no title bar to allow for";
+
+    // The frame, not the client, is 627 x 335 and has its corner at (100, 100).
+    EXPECT_EQ(outer.clientSize().width + left + right, 627);
+    EXPECT_EQ(outer.clientSize().height + top + bottom, 335);
+    EXPECT_EQ(geometry(outer.handle()).width() + left + right, 627);
+    ASSERT_TRUE(pump([&] { return outer.native()->clientPosition().y == 100 + top; }));
+    EXPECT_EQ(outer.native()->clientPosition().x, 100 + left);
+
+    ASSERT_TRUE(pump([&] { return client.native()->clientPosition().y == 500; }));
+    EXPECT_EQ(client.native()->clientPosition().x, 300);
+    EXPECT_EQ(client.clientSize().width, 200);
+}
+
 TEST_F(X11WindowTest, ClickingAnOverlayLeavesTheActiveWindowActive) {
     ASSERT_TRUE(XServer::installed("xdotool")) << "xdotool is missing (./tarn setup installs it)";
     startWindowManager();

@@ -7,13 +7,19 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <chrono>
 #include <cstdio>
+#include <poll.h>
 #include <string>
 #include <unistd.h>
 
 namespace UIA {
 
 namespace {
+
+// A window manager answers a frame request at once; one that never does must
+// not hold up the creation of a window for long.
+constexpr std::chrono::milliseconds kFrameExtentsWait{500};
 
 // Xlib's own handler ends the process; a stray error (a window that went away
 // under a request) is only logged.
@@ -146,10 +152,75 @@ tRect X11Display::workArea() {
     return area;
 }
 
-tRect X11Display::frameMargins(std::uint32_t, std::uint32_t) {
-    // The window manager draws the frame and places it by the window's gravity,
-    // so our windows are client areas and need no frame of ours.
-    return {};
+tRect X11Display::frameMargins(std::uint32_t style, std::uint32_t) {
+    // Without a window manager nobody draws a frame.
+    if (!hasWindowManager())
+        return {};
+    auto known = frames_.find(style);
+    if (known != frames_.end())
+        return known->second;
+    tRect frame;
+    if (askFrameExtents(style, frame))
+        frames_[style] = frame;
+    return frame;
+}
+
+bool X11Display::askFrameExtents(std::uint32_t style, tRect& frame) {
+    // A window manager tells the frame it would draw around a window that is
+    // not shown yet; it is asked about an unmapped probe with the same decorations.
+    ::Display* display = connection_.get();
+    const Window root = DefaultRootWindow(display);
+    XSetWindowAttributes attributes{};
+    attributes.event_mask = PropertyChangeMask;
+    const Window probe = XCreateWindow(display, root, 0, 0, 100, 100, 0, CopyFromParent,
+                                       InputOutput, CopyFromParent, CWEventMask, &attributes);
+    tMotifHints motif = motifHints(kNormalWindow, style);
+    const Atom motifAtom = connection_.atom("_MOTIF_WM_HINTS");
+    XChangeProperty(display, probe, motifAtom, motifAtom, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&motif), 5);
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = probe;
+    request.xclient.message_type = connection_.atom("_NET_REQUEST_FRAME_EXTENTS");
+    request.xclient.format = 32;
+    XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+    XFlush(display);
+
+    const Atom extents = connection_.atom("_NET_FRAME_EXTENTS");
+    const auto deadline = std::chrono::steady_clock::now() + kFrameExtentsWait;
+    bool answered = false;
+    while (!answered) {
+        XEvent event;
+        if (XCheckTypedWindowEvent(display, probe, PropertyNotify, &event)) {
+            answered = event.xproperty.atom == extents;
+            continue;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        pollfd connection{ConnectionNumber(display), POLLIN, 0};
+        poll(&connection, 1, int(left.count()));
+    }
+    if (answered) {
+        Atom type;
+        int format;
+        unsigned long count, after;
+        unsigned char* data = nullptr;
+        answered = XGetWindowProperty(display, probe, extents, 0, 4, False, XA_CARDINAL, &type,
+                                      &format, &count, &after, &data) == Success &&
+                   data && format == 32 && count == 4;
+        if (answered) {
+            // Left, right, top, bottom.
+            const long* values = reinterpret_cast<const long*>(data);
+            frame = {int(values[0]), int(values[2]), int(values[1]), int(values[3])};
+        }
+        if (data)
+            XFree(data);
+    }
+    XDestroyWindow(display, probe);
+    XFlush(display);
+    return answered;
 }
 
 bool X11Display::isWindow(std::uintptr_t handle) {

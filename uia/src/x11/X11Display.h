@@ -41,6 +41,8 @@ private:
     void forget(Window window) { windows_.erase(window); }
     void translate(XEvent& event);
     bool hasCompositor();
+    // The margins of the frame the window manager would draw for `style`.
+    bool askFrameExtents(std::uint32_t style, tRect& frame);
 
     MessageLoop& loop_;
     X11Connection connection_;
@@ -50,6 +52,7 @@ private:
     bool sharedMemory_ = false;
     bool useSharedMemory_ = false;
     std::map<Window, X11Window*> windows_;
+    std::map<std::uint32_t, tRect> frames_; // by style, as the window manager answered
     Atom wmProtocols_;
     Atom wmDeleteWindow_;
     Atom netWmPing_;
