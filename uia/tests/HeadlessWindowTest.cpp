@@ -155,9 +155,15 @@ TEST_F(HeadlessWindowTest, TitleBackgroundKindAndSystemMenuEntries) {
 
     params.flags = kBackgroundGiven;
     params.backgroundColor = 0x202020;
+    params.flags |= kPositionGiven;
+    params.left = 100;
+    params.top = 100;
     StandaloneWindow untitled;
     ASSERT_TRUE(untitled.create(params, kFramelessWindow, kDialogStyle));
     EXPECT_EQ(native(untitled)->spec().title, u"");
+    // The whole frameless window is client area, whatever its style.
+    EXPECT_EQ(native(untitled)->clientPosition().x, 100);
+    EXPECT_EQ(native(untitled)->clientPosition().y, 100);
     EXPECT_EQ(untitled.backgroundColor(), 0x202020u);
 }
 
