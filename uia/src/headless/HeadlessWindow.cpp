@@ -12,8 +12,8 @@ HeadlessWindow::HeadlessWindow(HeadlessDisplay& display, std::uintptr_t handle,
     // Without a size the system's default, as a window manager would choose.
     size_ = spec.hasSize ? spec.clientSize : tSize{640, 480};
     // Frameless windows are client area throughout; child windows have no frame of the system's.
-    const bool framed = (spec.kind == kNormalWindow || spec.kind == kOverlayWindow) &&
-                        !(spec.style & kStyleChild);
+    const bool framed =
+        (spec.kind == kNormalWindow || spec.kind == kOverlayWindow) && !(spec.style & kStyleChild);
     const tRect frame = framed ? display.frameMargins(spec.style, spec.exStyle) : tRect{};
     position_ = spec.hasPosition ? tPoint{spec.position.x + frame.left, spec.position.y + frame.top}
                                  : tPoint{frame.left, frame.top};
