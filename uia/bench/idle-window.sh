@@ -5,7 +5,7 @@
 set -eu
 build=${1:-build}
 seconds=${2:-10}
-program="$build/bench/uia_idle_window"
+program="$build/bench/driven/uia_idle_window"
 [ -x "$program" ] || { echo "build $program first" >&2; exit 1; }
 command -v Xvfb >/dev/null || { echo "Xvfb is missing (./tarn setup installs it)" >&2; exit 1; }
 
