@@ -1,5 +1,6 @@
 #include "uia/src/MessageLoop.h"
 
+#include "gp/src/common/DeviceNotificationHelper.h"
 #include "uia/src/Application.h"
 #include "uia/src/EventTarget.h"
 #include "uia/src/Events.h"
@@ -22,15 +23,27 @@ MessageLoop* gUiLoop = nullptr;
 
 MessageLoop::MessageLoop(std::unique_ptr<MessageWaiter> waiter)
     : waiter_(std::move(waiter)), thread_(std::this_thread::get_id()) {
-    std::lock_guard<std::mutex> lock(gUiLoopMutex);
-    if (!gUiLoop)
+    {
+        std::lock_guard<std::mutex> lock(gUiLoopMutex);
+        if (gUiLoop)
+            return;
         gUiLoop = this;
+    }
+    // Device arrivals and removals reach their listeners on this thread; the
+    // ones that came before the loop existed are older than any posted from now.
+    GP::DeviceNotificationHelper& notifications = GP::DeviceNotificationHelper::instance();
+    notifications.setDispatcher([](GP::DeviceNotificationHelper::Task task) {
+        postToUIThread(std::move(task));
+    });
+    notifications.deliverPending();
 }
 
 MessageLoop::~MessageLoop() {
     std::lock_guard<std::mutex> lock(gUiLoopMutex);
-    if (gUiLoop == this)
-        gUiLoop = nullptr;
+    if (gUiLoop != this)
+        return;
+    GP::DeviceNotificationHelper::instance().setDispatcher(nullptr);
+    gUiLoop = nullptr;
 }
 
 MessageLoop* MessageLoop::ui() {

@@ -1,6 +1,7 @@
 #include "uia/src/MessageLoop.h"
 
 #include "gp/src/common/Clock.h"
+#include "gp/src/common/DeviceNotificationHelper.h"
 #include "uia/src/Application.h"
 #include "uia/src/EventTarget.h"
 #include "uia/src/Events.h"
@@ -55,6 +56,38 @@ TEST(MessageLoopTest, CallPostedFromAnotherThreadWakesTheLoopAndRunsOnIt) {
     poster.join();
     poster2.join();
     EXPECT_EQ(ranOn, std::this_thread::get_id());
+}
+
+struct InterfaceListener : GP::DeviceNotificationListener {
+    std::vector<std::pair<bool, std::thread::id>> changes;
+    void onInterfaceChange(bool removed, const GP::tDeviceInterfaceBroadcast&) override {
+        changes.emplace_back(removed, std::this_thread::get_id());
+    }
+};
+
+TEST(MessageLoopTest, DeviceChangesReachTheirListenersOnTheLoopThreadInOrder) {
+    GP::DeviceNotificationHelper& notifications = GP::DeviceNotificationHelper::instance();
+    notifications.deliverPending();
+    InterfaceListener listener;
+    notifications.registerListener(&listener);
+    // One change from before the loop existed, two from a monitor thread.
+    notifications.postInterfaceChange(false, {});
+    {
+        MessageLoop loop;
+        std::thread monitor([&] {
+            notifications.postInterfaceChange(true, {});
+            notifications.postInterfaceChange(false, {});
+        });
+        monitor.join();
+        EXPECT_TRUE(loop.runUntil([&] { return listener.changes.size() == 3; }, std::chrono::seconds(5)));
+    }
+    notifications.unregisterListener(&listener);
+    ASSERT_EQ(listener.changes.size(), 3u);
+    EXPECT_FALSE(listener.changes[0].first);
+    EXPECT_TRUE(listener.changes[1].first);
+    EXPECT_FALSE(listener.changes[2].first);
+    for (const auto& change : listener.changes)
+        EXPECT_EQ(change.second, std::this_thread::get_id());
 }
 
 TEST(MessageLoopTest, PostToUIThreadFailsWithoutALoop) {
