@@ -78,6 +78,30 @@ TEST_F(LogicFixture, FaultMatrix) {
     }
 }
 
+// The driver's interface class also lists the maker's pad controller, whose
+// firmware is not built in: the worker stops at once, sends nothing, keeps the
+// device open and does not wait.
+TEST_F(LogicFixture, AModelWithoutFirmwareGetsNoRequest) {
+    VHL2::tKeyboardConfig pads;
+    pads.model = 0x1100;
+    pads.serial = "PADS1";
+    pads.dfuMode = true;
+    bus->plug(pads);
+    ASSERT_TRUE(logic.scanForDevice());
+    ASSERT_EQ(logic.device().info().productId, 0x1102);
+    ASSERT_TRUE(logic.findDeviceInUpdateMode());
+    const size_t requests = bus->keyboard(0).setupLog().size();
+    const auto before = clock.now();
+
+    UpdateStatus status;
+    ASSERT_TRUE(logic.startUpdate(status));
+    EXPECT_EQ(awaitStatus(status), UpdateStatus::kNotStarted);
+    EXPECT_FALSE(logic.isUpdateRunning());
+    EXPECT_TRUE(logic.device().isOpen());
+    EXPECT_EQ(bus->keyboard(0).setupLog().size(), requests);
+    EXPECT_EQ(clock.now(), before);
+}
+
 // A clock on which the final 5 s wait blocks until the test lets it go (or the
 // worker is interrupted); every other wait passes at once.
 class HeldFinalWait : public GP::VirtualClock {
