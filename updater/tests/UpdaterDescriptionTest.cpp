@@ -16,7 +16,8 @@ TEST(UpdaterDescriptionTest, CarriesTheProductTextsAndTheLogicsCallbacks) {
     EXPECT_EQ(d.caption(), u"TARN SERIES FIRMWARE UPDATER");
     EXPECT_EQ(d.rightsLine().substr(0, 2), u"\u00A9 ");
     EXPECT_EQ(d.version(), u"1.1.2 (R110)");
-    for (const GP::String& line : {d.contributors1(), d.contributors2(), d.contributors3(), d.contributors4()})
+    for (const GP::String& line :
+         {d.contributors1(), d.contributors2(), d.contributors3(), d.contributors4()})
         EXPECT_FALSE(line.empty());
     EXPECT_EQ(d.contributors5(), u"");
     EXPECT_EQ(d.windowTitle(), u"TRN Firmware Updater");
