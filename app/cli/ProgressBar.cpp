@@ -10,12 +10,20 @@ void ProgressBar::update(const VHL2::tTransferProgress& progress) {
     }
     latest_ = progress;
     changed_ = true;
+    reported_ = true;
+}
+
+bool ProgressBar::completed(VHL2::tTransferProgress::eKind kind) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return reported_ && latest_.kind == kind && latest_.blocksSent == latest_.totalBlocks;
 }
 
 std::string ProgressBar::render(const VHL2::tTransferProgress& p) {
     constexpr int kWidth = 30;
-    const int filled = p.totalBytes ? static_cast<int>(std::uint64_t(p.bytesSent) * kWidth / p.totalBytes) : 0;
-    const char* image = p.kind == VHL2::tTransferProgress::kDfuDownload ? "main image     " : "auxiliary image";
+    const int filled =
+        p.totalBytes ? static_cast<int>(std::uint64_t(p.bytesSent) * kWidth / p.totalBytes) : 0;
+    const char* image =
+        p.kind == VHL2::tTransferProgress::kDfuDownload ? "main image     " : "auxiliary image";
     char line[160];
     std::snprintf(line, sizeof line, "%s [%s%s] %6u / %u bytes, %u / %u %s", image,
                   std::string(filled, '#').c_str(), std::string(kWidth - filled, '.').c_str(),
@@ -54,7 +62,8 @@ void ProgressBar::show(const VHL2::tTransferProgress& progress) {
         lineOpen_ = true;
     } else {
         // A log or a pipe gets one line per quarter, not a flood of carriage returns.
-        const int quarter = progress.totalBlocks ? int(progress.blocksSent * 4 / progress.totalBlocks) : 4;
+        const int quarter =
+            progress.totalBlocks ? int(progress.blocksSent * 4 / progress.totalBlocks) : 4;
         if (quarter == lastQuarter_)
             return;
         lastQuarter_ = quarter;

@@ -17,6 +17,8 @@ public:
     void draw();
     // Main thread: ends the current line, if one is open.
     void finish();
+    // Any thread: whether the last report was the final one of an image of this kind.
+    bool completed(VHL2::tTransferProgress::eKind kind);
 
     static std::string render(const VHL2::tTransferProgress& progress);
 
@@ -30,6 +32,7 @@ private:
     VHL2::tTransferProgress ended_;
     bool endedPending_ = false;
     bool changed_ = false;
+    bool reported_ = false;
     bool lineOpen_ = false;
     int lastQuarter_ = -1;
     VHL2::tTransferProgress::eKind lastKind_ = VHL2::tTransferProgress::kDfuDownload;

@@ -7,16 +7,21 @@
 #include "app/cli/SleepInhibitor.h"
 #include "app/cli/Terminal.h"
 #include "gp/src/common/Clock.h"
+#include "updater/TARNUpdaterTexts.h"
 #include "updater/TARNUpdaterUpgradeLogic.h"
-#include "vhl2/src/DFUDevice.h"
 
 #include <cstdio>
+#include <memory>
 #include <thread>
 
 namespace {
 
-const char16_t kDeviceName[] = u"TARN SERIES Keyboard";
-const char16_t kApplicationName[] = u"TRN Firmware Updater";
+// The texts the window shows, from the same record.
+const UpdaterDescription::tTexts& texts() {
+    static const UpdaterDescription::tTexts instance = tarnUpdaterTexts();
+    return instance;
+}
+
 constexpr std::chrono::milliseconds kTick(40);
 constexpr std::chrono::milliseconds kRescanWait(5000);
 
@@ -26,16 +31,16 @@ void say(const std::u16string& text) {
 }
 
 void sayState(const char16_t* pattern, int status = 0) {
-    say(GP::formatText(pattern, {kDeviceName, GP::toString(status), kApplicationName}));
+    say(GP::formatText(pattern, {texts().deviceName, GP::toString(status), texts().shortName}));
 }
 
 void printKeyboard(const tKeyboardEntry& k, bool simulated) {
-    std::printf("Found %s %s%s in %s mode, serial number %s\n", GP::toUtf8(kDeviceName).c_str(),
-                modelTag(k.info.productId).c_str(), simulated ? " (simulated)" : "",
-                modeName(k.dfuProtocol).c_str(),
+    std::printf("Found %s %s%s in %s mode, serial number %s\n",
+                GP::toUtf8(texts().deviceName).c_str(), modelTag(k.info.productId).c_str(),
+                simulated ? " (simulated)" : "", modeName(k.dfuProtocol).c_str(),
                 k.info.serialNumber.empty() ? "-" : GP::toUtf8(k.info.serialNumber).c_str());
-    std::printf("  Installed firmware: %s\n  Newest firmware:    %s\n", GP::toUtf8(k.installed).c_str(),
-                GP::toUtf8(k.newest).c_str());
+    std::printf("  Installed firmware: %s\n  Newest firmware:    %s\n",
+                GP::toUtf8(k.installed).c_str(), GP::toUtf8(k.newest).c_str());
 }
 
 // Chooses the keyboard to update; nothing when the choice is not clear.
@@ -84,7 +89,8 @@ bool reopen(TARNUpdaterUpgradeLogic& logic, const GP::String& serial) {
 class UpdateRun {
 public:
     explicit UpdateRun(const tKeyboardEntry& keyboard)
-        : keyboard_(keyboard), progress_(standardOutputIsTerminal()) {}
+        : keyboard_(keyboard), description_(texts(), logic_.callbacks()),
+          progress_(std::make_shared<ProgressBar>(standardOutputIsTerminal())) {}
 
     int run() {
         const std::string failure = openKeyboard(logic_, keyboard_.handle);
@@ -92,16 +98,15 @@ public:
             std::printf("The keyboard cannot be opened: %s\n", failure.c_str());
             return kExitNoKeyboard;
         }
-        UpdaterDescription::tCallbacks logic = logic_.callbacks();
         // As the window does after its scan: this decides whether the auxiliary image is due.
         VHL2::USBDeviceInfo info;
         GP::String installed, newest;
         bool available = false;
-        logic.getDeviceInfo(info, installed, newest, available);
+        description_.getDeviceInfo()(info, installed, newest, available);
 
         std::printf("Entering firmware update mode...\n");
         std::fflush(stdout);
-        if (!logic.enterUpdateMode()) {
+        if (!description_.enterUpdateMode()()) {
             sayState(u"Your %1% failed to boot into firmware update mode and could not be properly "
                      u"updated. To boot your %1% into firmware update mode, please power-cycle it "
                      u"and run the update again.");
@@ -112,18 +117,20 @@ public:
 
         sayState(u"Please stand by while your %1% is being updated and do not disconnect it "
                  u"from USB. This can take up to 5 minutes to complete.");
-        logic_.setProgressObserver([this](const VHL2::tTransferProgress& p) { progress_.update(p); });
+        // The worker may outlive this run (the user stopped it), so it shares the bar.
+        logic_.setProgressObserver(
+            [progress = progress_](const VHL2::tTransferProgress& p) { progress->update(p); });
         UpdateStatus status;
         {
             SleepInhibitor inhibitor("Updating the firmware of a TARN SERIES keyboard");
-            if (!logic.startUpdate(status)) {
+            if (!description_.startUpdate()(status)) {
                 sayState(u"An error occurred while updating your %1% (error %2%).", status.get());
                 return kExitUpdateFailed;
             }
             if (!waitForWorker(status))
                 return stopped();
         }
-        progress_.finish();
+        progress_->finish();
 
         if (status.get() != UpdateStatus::kDone)
             return failed(status.get());
@@ -133,24 +140,28 @@ public:
 private:
     // Polls the status as the window's tick does. False when the user stopped it.
     bool waitForWorker(const UpdateStatus& status) {
+        // The worker alone touches the keyboard now: the restart is told by the
+        // end of the last image it sends.
+        const auto lastImage = logic_.sendAuxImage() ? VHL2::tTransferProgress::kVendorWrite
+                                                     : VHL2::tTransferProgress::kDfuDownload;
         bool restarting = false;
         int warned = 0;
         while (status.get() == UpdateStatus::kRunning) {
             std::this_thread::sleep_for(kTick);
-            progress_.draw();
+            progress_->draw();
             const int interrupts = interrupts_.count();
             if (interrupts >= 2) {
-                progress_.finish();
-                logic_.stopUpdate();
+                progress_->finish();
+                description_.stopUpdate()();
                 return false;
             }
             if (interrupts == 1 && !warned++) {
-                progress_.finish();
+                progress_->finish();
                 std::printf("An update is running: stopping now may leave the keyboard in update "
                             "mode. Press Ctrl-C again to stop anyway.\n");
             }
-            if (!restarting && !logic_.device().isOpen()) {
-                progress_.finish();
+            if (!restarting && progress_->completed(lastImage)) {
+                progress_->finish();
                 std::printf("Restarting the keyboard...\n");
                 std::fflush(stdout);
                 restarting = true;
@@ -162,7 +173,6 @@ private:
     int verify() {
         std::printf("Checking the installed firmware...\n");
         std::fflush(stdout);
-        UpdaterDescription::tCallbacks logic = logic_.callbacks();
         const GP::String serial = keyboard_.info.serialNumber;
         if (!reopen(logic_, serial)) {
             GP::sleepInterruptible(kRescanWait);
@@ -172,7 +182,7 @@ private:
         VHL2::USBDeviceInfo info;
         GP::String installed, newest;
         bool available = false;
-        logic.getDeviceInfo(info, installed, newest, available);
+        description_.getDeviceInfo()(info, installed, newest, available);
         std::printf("  Installed firmware: %s\n", GP::toUtf8(installed).c_str());
         if (installed != newest)
             return failed(UpdateStatus::kDone);
@@ -196,7 +206,8 @@ private:
 
     const tKeyboardEntry keyboard_;
     TARNUpdaterUpgradeLogic logic_;
-    ProgressBar progress_;
+    const UpdaterDescription description_;
+    std::shared_ptr<ProgressBar> progress_;
     InterruptWatch interrupts_;
 };
 

@@ -10,6 +10,7 @@
 #include "vhl2/src/SystemBus.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char** argv) {
     tCommandLine commandLine;
@@ -38,7 +39,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "tarn-firmware: --simulate: %s\n", error.c_str());
             return kExitUsage;
         }
-        std::fprintf(stderr, "Using simulated keyboards (%s), not USB.\n", commandLine.simulate->c_str());
+        std::fprintf(stderr, "Using simulated keyboards (%s), not USB.\n",
+                     commandLine.simulate->c_str());
     } else {
         bus = VHL2::createSystemBus(error);
         if (!bus)
@@ -50,6 +52,12 @@ int main(int argc, char** argv) {
     const int exitCode = commandLine.command == tCommandLine::kList
                              ? runListCommand(commandLine.json, simulated)
                              : runUpdateCommand(commandLine.serial, simulated);
+    if (exitCode == kExitInterrupted) {
+        // The stopped worker may still be sending to the keyboard: end the
+        // process here rather than tear down the bus and the statics under it.
+        std::fflush(nullptr);
+        std::_Exit(exitCode);
+    }
     VHL2::setCurrentBus(nullptr);
     GP::shutdown();
     return exitCode;

@@ -51,11 +51,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         tUpdateCase{"MainImageOnly", "model=49,rev=68,aux=13", 0,
                     {"simulated", "Installed firmware: 68", "main image", "94720 / 94720 bytes",
-                     "The firmware of your TARN SERIES Keyboard was successfully updated."},
+                     "Restarting the keyboard", "The firmware of your TARN SERIES Keyboard was successfully updated."},
                     {"auxiliary image"}},
         tUpdateCase{"BothImagesMainFirst", "model=49,rev=69,aux=12", 0,
                     {"69 / 12", "69 / 13", "main image", "auxiliary image", "17192 / 17192 bytes",
-                     "successfully updated"},
+                     "Restarting the keyboard", "successfully updated"},
                     {}},
         tUpdateCase{"UpToDate", "model=88,rev=69,aux=14", 0,
                     {"Currently there is no newer firmware for your TARN SERIES Keyboard."},
