@@ -12,5 +12,6 @@ public:
     bool active() const { return holder_ > 0; }
 
 private:
-    int holder_ = -1; // the process that holds the lock
+    int holder_ = -1;   // the process that holds the lock
+    int lifeline_ = -1; // its standard input; closing it ends the lock
 };
