@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -112,7 +113,7 @@ public:
                      u"and run the update again.");
             return kExitBootFailed;
         }
-        if (interrupts_.count() >= 2)
+        if (interrupts_->count() >= 2)
             return stopped();
 
         sayState(u"Please stand by while your %1% is being updated and do not disconnect it "
@@ -131,6 +132,8 @@ public:
                 return stopped();
         }
         progress_->finish();
+        // The keyboard is restarting on its own now: Ctrl-C may end the check as usual.
+        interrupts_.reset();
 
         if (status.get() != UpdateStatus::kDone)
             return failed(status.get());
@@ -149,7 +152,7 @@ private:
         while (status.get() == UpdateStatus::kRunning) {
             std::this_thread::sleep_for(kTick);
             progress_->draw();
-            const int interrupts = interrupts_.count();
+            const int interrupts = interrupts_->count();
             if (interrupts >= 2) {
                 progress_->finish();
                 description_.stopUpdate()();
@@ -208,7 +211,7 @@ private:
     TARNUpdaterUpgradeLogic logic_;
     const UpdaterDescription description_;
     std::shared_ptr<ProgressBar> progress_;
-    InterruptWatch interrupts_;
+    std::optional<InterruptWatch> interrupts_{std::in_place};
 };
 
 } // namespace
