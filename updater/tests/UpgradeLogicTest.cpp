@@ -86,6 +86,19 @@ TEST_F(LogicFixture, EnterUpdateModeInDfuModeSendsNothing) {
     EXPECT_EQ(bus->keyboard(0).setupLog().size(), requests);
 }
 
+TEST_F(LogicFixture, EnterUpdateModeReopensTheKeyboardItDetached) {
+    // Another 49-key keyboard already waits in DFU mode under the same product id.
+    describe("model=49,serial=OTHER,mode=dfu;model=49,serial=MINE");
+    ASSERT_TRUE(logic.scanForDevice());
+    ASSERT_EQ(logic.device().info().serialNumber, u"MINE");
+    const auto before = clock.now();
+    ASSERT_TRUE(logic.enterUpdateMode());
+    EXPECT_EQ(clock.now() - before, std::chrono::milliseconds(5000));
+    EXPECT_EQ(logic.device().info().serialNumber, u"MINE");
+    EXPECT_EQ(logic.device().info().productId, 0x1352);
+    EXPECT_EQ(logic.device().dfuProtocol(), 2);
+}
+
 TEST_F(LogicFixture, FindDeviceInUpdateModeFindsAPowerCycledKeyboard) {
     describe("model=61,serial=XY12");
     ASSERT_TRUE(logic.scanForDevice());
