@@ -1,5 +1,8 @@
 #include "updater/TARNUpdaterTexts.h"
 
+const char16_t kTARNUpdaterCaption[] = u"TARN SERIES FIRMWARE UPDATER";
+const char16_t kTARNUpdaterBuiltInVersion[] = u"1.1.2 (R110)";
+
 namespace {
 
 // Kept as UTF-8 in the source, as the copyright sign is not ASCII.
