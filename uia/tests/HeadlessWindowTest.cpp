@@ -6,6 +6,7 @@
 #include "uia/src/MessageLoop.h"
 #include "uia/src/StandaloneWindow.h"
 #include "uia/src/headless/HeadlessDisplay.h"
+#include "uia/tests/TestApplication.h"
 #include "uia/tests/Watchdog.h"
 
 #include <gtest/gtest.h>
@@ -13,28 +14,6 @@
 using namespace UIA;
 
 namespace {
-
-class NoSystemTimer : public EventTimerManagerOsBridge {
-public:
-    void start(int) override {}
-    void stop() override {}
-};
-
-class AnsweringApplication : public Application {
-public:
-    explicit AnsweringApplication(MessageLoop& loop)
-        : Application(loop, [](TimerManager&) { return std::make_unique<NoSystemTimer>(); }) {}
-    bool allowQuit = true;
-    int questions = 0;
-    bool handleEvent(int code, void* data) override {
-        if (code == kQuitRequestEvent) {
-            ++questions;
-            *static_cast<bool*>(data) = allowQuit;
-            return true;
-        }
-        return Application::handleEvent(code, data);
-    }
-};
 
 struct HeadlessWindowTest : ::testing::Test {
     MessageLoop loop;

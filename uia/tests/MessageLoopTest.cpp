@@ -6,6 +6,7 @@
 #include "uia/src/EventTarget.h"
 #include "uia/src/Events.h"
 #include "uia/src/TimerManager.h"
+#include "uia/tests/TestApplication.h"
 #include "uia/tests/Watchdog.h"
 
 #include <atomic>
@@ -15,18 +16,6 @@
 using namespace UIA;
 
 namespace {
-
-class NoSystemTimer : public EventTimerManagerOsBridge {
-public:
-    void start(int) override {}
-    void stop() override {}
-};
-
-OsBridgeFactory noSystemTimer() {
-    return [](TimerManager&) {
-        return std::make_unique<NoSystemTimer>();
-    };
-}
 
 struct CountingTarget : EventTarget {
     int timerCalls = 0;
@@ -79,7 +68,8 @@ TEST(MessageLoopTest, DeviceChangesReachTheirListenersOnTheLoopThreadInOrder) {
             notifications.postInterfaceChange(false, {});
         });
         monitor.join();
-        EXPECT_TRUE(loop.runUntil([&] { return listener.changes.size() == 3; }, std::chrono::seconds(5)));
+        EXPECT_TRUE(
+            loop.runUntil([&] { return listener.changes.size() == 3; }, std::chrono::seconds(5)));
     }
     notifications.unregisterListener(&listener);
     ASSERT_EQ(listener.changes.size(), 3u);

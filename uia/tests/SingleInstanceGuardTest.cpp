@@ -5,6 +5,7 @@
 #include "uia/src/StandaloneWindow.h"
 #include "uia/src/headless/HeadlessDisplay.h"
 #include "uia/src/headless/HeadlessWindow.h"
+#include "uia/tests/TestApplication.h"
 #include "uia/tests/Watchdog.h"
 
 #include <cstring>
@@ -83,12 +84,6 @@ TEST_F(SingleInstanceGuardTest, SecondStartHandsOverItsFileAsksToComeForwardAndE
     fs::remove(file);
 }
 
-class NoSystemTimer : public EventTimerManagerOsBridge {
-public:
-    void start(int) override {}
-    void stop() override {}
-};
-
 // The application as the program wires it: the file reaches it before its window comes forward.
 TEST(SingleInstanceGuardApplicationTest, FileReachesTheApplicationBeforeTheWindowIsRaised) {
     Watchdog watchdog{std::chrono::seconds(10)};
@@ -107,7 +102,7 @@ TEST(SingleInstanceGuardApplicationTest, FileReachesTheApplicationBeforeTheWindo
             return true;
         }
         HeadlessDisplay* display = nullptr;
-    } application(loop, [](TimerManager&) { return std::make_unique<NoSystemTimer>(); });
+    } application(loop, noSystemTimer());
     application.display = &display;
     StandaloneWindow window;
     ASSERT_TRUE(window.create({}, kNormalWindow, 0));

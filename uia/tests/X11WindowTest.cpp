@@ -9,6 +9,7 @@
 #include "uia/src/MessageLoop.h"
 #include "uia/src/StandaloneWindow.h"
 #include "uia/src/x11/X11Display.h"
+#include "uia/tests/TestApplication.h"
 #include "uia/tests/Watchdog.h"
 #include "uia/tests/XServer.h"
 
@@ -24,12 +25,6 @@ namespace {
 
 constexpr std::uint32_t kDialogStyle =
     kStyleCaption | kStyleSystemMenu | kStyleMinimizeBox | kStyleClipChildren;
-
-class NoSystemTimer : public EventTimerManagerOsBridge {
-public:
-    void start(int) override {}
-    void stop() override {}
-};
 
 struct RecordingWindow : StandaloneWindow {
     std::vector<int> events;
@@ -272,22 +267,6 @@ TEST_F(X11WindowTest, PointerKeyboardAndPaintingReachTheWindow) {
         XDestroyImage(image);
     }
 }
-
-class AnsweringApplication : public Application {
-public:
-    explicit AnsweringApplication(MessageLoop& loop)
-        : Application(loop, [](TimerManager&) { return std::make_unique<NoSystemTimer>(); }) {}
-    bool allowQuit = true;
-    int questions = 0;
-    bool handleEvent(int code, void* data) override {
-        if (code == kQuitRequestEvent) {
-            ++questions;
-            *static_cast<bool*>(data) = allowQuit;
-            return true;
-        }
-        return Application::handleEvent(code, data);
-    }
-};
 
 TEST_F(X11WindowTest, CloseBoxAsksTheApplicationAndStaysOpenWhenRefused) {
     AnsweringApplication application(loop);
