@@ -1,5 +1,6 @@
 #include "vhl2/sim/KeyboardModel.h"
 #include "vhl2/src/DriverRequests.h"
+#include "vhl2/src/UsbStandard.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,9 +9,6 @@
 namespace VHL2 {
 namespace {
 
-constexpr uint8_t kDescriptorDevice = 1;
-constexpr uint8_t kDescriptorConfiguration = 2;
-constexpr uint8_t kDescriptorString = 3;
 constexpr uint16_t kDfuVersion = 0x0110;
 // bitCanDnload | bitManifestationTolerant | bitWillDetach (USB DFU 1.1, 4.1.3).
 constexpr uint8_t kDfuAttributes = 0x0D;
@@ -23,9 +21,9 @@ void appendInterface(std::vector<uint8_t>& out, uint8_t number, uint8_t endpoint
 
 void appendDfuFunctional(std::vector<uint8_t>& out, uint16_t transferSize) {
     out.insert(out.end(),
-               {9, 0x21, kDfuAttributes, kDetachTimeoutMs & 0xFF, kDetachTimeoutMs >> 8,
-                static_cast<uint8_t>(transferSize), static_cast<uint8_t>(transferSize >> 8),
-                kDfuVersion & 0xFF, kDfuVersion >> 8});
+               {9, kDescriptorDfuFunctional, kDfuAttributes, kDetachTimeoutMs & 0xFF,
+                kDetachTimeoutMs >> 8, static_cast<uint8_t>(transferSize),
+                static_cast<uint8_t>(transferSize >> 8), kDfuVersion & 0xFF, kDfuVersion >> 8});
 }
 
 } // namespace

@@ -2,13 +2,13 @@
 
 #include "vhl2/sim/FirmwareImage.h"
 #include "vhl2/src/DriverRequests.h"
+#include "vhl2/src/UsbStandard.h"
 
 #include <algorithm>
 
 namespace VHL2 {
 namespace {
 
-constexpr uint8_t kGetDescriptor = 6;
 constexpr uint8_t kVendorRead = 0xB3;
 constexpr uint8_t kAuxWrite = 0x1D;
 constexpr uint16_t kAuxChunkSize = 256;
@@ -67,7 +67,7 @@ KeyboardModel::eReply KeyboardModel::handleSetup(const tSetupPacket& setup, uint
 
 KeyboardModel::eReply KeyboardModel::standardRequest(const tSetupPacket& setup, uint8_t* data,
                                                      uint32_t& length) {
-    if (setup.requestType == 0x80 && setup.request == kGetDescriptor)
+    if (setup.requestType == 0x80 && setup.request == kStandardGetDescriptor)
         return descriptor(setup, data, length);
     // SET_CONFIGURATION, SET_INTERFACE and the like: nothing to change here.
     if (!(setup.requestType & 0x80))

@@ -3,6 +3,7 @@
 #include "vhl2/src/DfuCodes.h"
 #include "vhl2/src/DriverRequests.h"
 #include "vhl2/src/SystemError.h"
+#include "vhl2/src/UsbStandard.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,12 +13,6 @@ namespace {
 
 enum eStep { kSingle, kConfigHead, kConfigFull };
 
-constexpr uint8_t kGetDescriptor = 6;
-constexpr uint8_t kDescriptorConfiguration = 2;
-constexpr uint8_t kDescriptorString = 3;
-constexpr uint8_t kDescriptorInterface = 4;
-constexpr uint8_t kDescriptorDfuFunctional = 0x21;
-constexpr uint16_t kLanguageEnglishUs = 0x0409;
 constexpr uint16_t kDefaultDetachTimeout = 1000;
 
 std::atomic<DriverTrace*> gTrace{nullptr};
@@ -61,7 +56,7 @@ uint32_t DriverShim::start(tRequestRecord& record, uint32_t code, const void* in
         uint16_t language = getLe16(input + 6);
         if (type == kDescriptorString && index != 0 && language == 0)
             language = kLanguageEnglishUs;
-        setup = {0x80, kGetDescriptor, static_cast<uint16_t>(type << 8 | index), language,
+        setup = {0x80, kStandardGetDescriptor, static_cast<uint16_t>(type << 8 | index), language,
                  static_cast<uint16_t>(std::min<uint32_t>(record.outSize, 0xFFFF))};
         record.transfer.data = record.out;
         error = submitStep(record);
@@ -145,7 +140,7 @@ uint32_t DriverShim::startDfuRequest(tRequestRecord& record, uint8_t request, ui
 
 uint32_t DriverShim::startConfigRead(tRequestRecord& record) {
     record.step = kConfigHead;
-    record.transfer.setup = {0x80, kGetDescriptor, kDescriptorConfiguration << 8, 0, 9};
+    record.transfer.setup = {0x80, kStandardGetDescriptor, kDescriptorConfiguration << 8, 0, 9};
     record.transfer.data = record.scratch;
     return submitStep(record);
 }
