@@ -60,14 +60,23 @@ const tGlyph& GlyphCache::glyph(unsigned index) {
     return *slot;
 }
 
-int GlyphCache::kerning(unsigned leftIndex, unsigned rightIndex) const {
+int GlyphCache::kerning(unsigned leftIndex, unsigned rightIndex) {
     if (!kerns_ || leftIndex == 0 || rightIndex == 0)
         return 0;
+    // FreeType searches the pair table and scales on every call; text repeats its pairs.
+    const std::uint64_t key = std::uint64_t(leftIndex) << 32 | rightIndex;
+    auto found = kerning_.find(key);
+    if (found != kerning_.end())
+        return found->second;
     FT_Vector delta{};
-    if (FT_Get_Kerning(static_cast<FT_Face>(face_), leftIndex, rightIndex, FT_KERNING_DEFAULT,
-                       &delta) != 0)
-        return 0;
-    return roundedPixels(delta.x);
+    const int pixels = FT_Get_Kerning(static_cast<FT_Face>(face_), leftIndex, rightIndex,
+                                      FT_KERNING_DEFAULT, &delta) == 0
+                           ? roundedPixels(delta.x)
+                           : 0;
+    if (kerning_.size() >= kMaxKerningPairs)
+        kerning_.clear();
+    kerning_.emplace(key, pixels);
+    return pixels;
 }
 
 void GlyphCache::render(unsigned index, tGlyph& glyph) {

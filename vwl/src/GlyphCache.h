@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace VWL {
@@ -33,7 +34,7 @@ public:
     bool hasCharacter(char32_t character) { return glyphIndex(character) != 0; }
     const tGlyph& glyph(unsigned index);
     // The pen adjustment between two glyphs, in pixels (usually 0 or negative).
-    int kerning(unsigned leftIndex, unsigned rightIndex) const;
+    int kerning(unsigned leftIndex, unsigned rightIndex);
 
     int ascent() const { return ascent_; }
     int descent() const { return descent_; }
@@ -55,9 +56,11 @@ private:
     int lineHeight_ = 0;
     int underlineOffset_ = 0;
     int underlineThickness_ = 1;
-    std::vector<std::unique_ptr<tGlyph>> glyphs_; // by glyph index
-    std::vector<std::uint32_t> lowIndices_;       // index + 1 by character below kLowCharacters
+    std::vector<std::unique_ptr<tGlyph>> glyphs_;    // by glyph index
+    std::vector<std::uint32_t> lowIndices_;          // index + 1 by character below kLowCharacters
+    std::unordered_map<std::uint64_t, int> kerning_; // by left index << 32 | right index
     static constexpr char32_t kLowCharacters = 0x800;
+    static constexpr std::size_t kMaxKerningPairs = 1 << 16;
 };
 
 } // namespace VWL

@@ -122,21 +122,28 @@ GP::String shorten(const GP::String& text, const Font& font, int available) {
     return text.substr(0, keep) + ellipsis;
 }
 
+namespace {
+// The line's left and top; the text's width is measured only when the placement needs it.
+UIA::tPoint lineOrigin(const GP::String& text, const Font& font, const UIA::tRect& area,
+                       int horizontalAlignment, int verticalAlignment) {
+    UIA::tPoint at{area.left, area.top};
+    if (horizontalAlignment == Canvas::kRight)
+        at.x = area.right - width(text, font);
+    else if (horizontalAlignment == Canvas::kHorizontalCenter)
+        at.x = area.left + (area.width() - width(text, font)) / 2;
+    const int h = lineHeight(font);
+    if (verticalAlignment == Canvas::kBottom)
+        at.y = area.bottom - h;
+    else if (verticalAlignment == Canvas::kVerticalCenter)
+        at.y = area.top + (area.height() - h) / 2;
+    return at;
+}
+} // namespace
+
 UIA::tRect placement(const GP::String& text, const Font& font, const UIA::tRect& area,
                      int horizontalAlignment, int verticalAlignment) {
-    const int w = width(text, font);
-    const int h = lineHeight(font);
-    int left = area.left;
-    if (horizontalAlignment == Canvas::kRight)
-        left = area.right - w;
-    else if (horizontalAlignment == Canvas::kHorizontalCenter)
-        left = area.left + (area.width() - w) / 2;
-    int top = area.top;
-    if (verticalAlignment == Canvas::kBottom)
-        top = area.bottom - h;
-    else if (verticalAlignment == Canvas::kVerticalCenter)
-        top = area.top + (area.height() - h) / 2;
-    return {left, top, left + w, top + h};
+    const UIA::tPoint at = lineOrigin(text, font, area, horizontalAlignment, verticalAlignment);
+    return {at.x, at.y, at.x + width(text, font), at.y + lineHeight(font)};
 }
 
 void draw(const Raster::tBitmapView& dst, const UIA::tRect& clip, const GP::String& text,
@@ -147,24 +154,26 @@ void draw(const Raster::tBitmapView& dst, const UIA::tRect& clip, const GP::Stri
     const UIA::tRect cut = intersect(clip, area);
     if (cut.isEmpty())
         return;
-    const UIA::tRect box = placement(text, font, area, horizontalAlignment, verticalAlignment);
+    const UIA::tPoint at = lineOrigin(text, font, area, horizontalAlignment, verticalAlignment);
     GlyphCache& glyphs = font.glyphs();
-    const int baseline = box.top + glyphs.ascent();
+    const int baseline = at.y + glyphs.ascent();
     // Ink may reach a little past the pen (italics, kerning); stop well after the cut.
     const int stopAt = cut.right + glyphs.lineHeight();
     PenWalk walk(text, font);
-    while (walk.next() && box.left + walk.pen() <= stopAt) {
+    while (walk.next() && at.x + walk.pen() <= stopAt) {
         const tGlyph* glyph = walk.glyph();
         if (!glyph || glyph->coverage.empty())
             continue;
         Raster::fillCoverage(dst, cut,
                              {glyph->coverage.data(), glyph->width, glyph->height, glyph->width},
-                             box.left + walk.pen() + glyph->left, baseline - glyph->top, argb);
+                             at.x + walk.pen() + glyph->left, baseline - glyph->top, argb);
     }
     if (glyphs.underlined()) {
         const int top = baseline + glyphs.underlineOffset();
-        Raster::fillRect(dst, cut, {box.left, top, box.right, top + glyphs.underlineThickness()},
-                         argb);
+        while (walk.next()) {
+        }
+        Raster::fillRect(dst, cut,
+                         {at.x, top, at.x + walk.end(), top + glyphs.underlineThickness()}, argb);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
 namespace VWL::Raster {
@@ -28,19 +29,58 @@ tTap tapFor(int d, int destinationSize, int sourceSize) {
     return {i, std::min(i + 1, sourceSize - 1), static_cast<std::uint32_t>((pos >> 8) & 0xff)};
 }
 
-std::uint32_t bilinear(std::uint32_t p00, std::uint32_t p01, std::uint32_t p10, std::uint32_t p11,
-                       std::uint32_t fx, std::uint32_t fy) {
-    if (p00 == p01 && p10 == p11 && p00 == p10)
-        return p00;
-    const tPremultiplied a = premultiply(p00), b = premultiply(p01), c = premultiply(p10),
-                         d = premultiply(p11);
-    const std::uint32_t wx0 = 256 - fx, wy0 = 256 - fy;
-    auto mix = [&](std::uint32_t v00, std::uint32_t v01, std::uint32_t v10, std::uint32_t v11) {
-        return ((v00 * wx0 + v01 * fx) * wy0 + (v10 * wx0 + v11 * fx) * fy + 32768) >> 16;
+// Between two straight-alpha pixels, weight f / 256 on `b`, mixed premultiplied.
+inline std::uint32_t lerp(std::uint32_t a, std::uint32_t b, std::uint32_t f) {
+    if (f == 0 || a == b)
+        return a;
+    const tPremultiplied pa = premultiply(a), pb = premultiply(b);
+    const std::uint32_t wa = 256 - f;
+    auto mix = [&](std::uint32_t va, std::uint32_t vb) {
+        return (va * wa + vb * f + 128) >> 8;
     };
-    return unpremultiply({mix(a.a, b.a, c.a, d.a), mix(a.r, b.r, c.r, d.r), mix(a.g, b.g, c.g, d.g),
-                          mix(a.b, b.b, c.b, d.b)});
+    return unpremultiply({mix(pa.a, pb.a), mix(pa.r, pb.r), mix(pa.g, pb.g), mix(pa.b, pb.b)});
 }
+
+// Source rows resampled across, kept while the destination rows walk down:
+// a row stretched to many rows is resampled once.
+class ResampledRows {
+public:
+    ResampledRows(const tConstBitmapView& src, const UIA::tRect& from, std::vector<tTap> columns)
+        : src_(src), from_(from), columns_(std::move(columns)) {
+        for (auto& row : rows_)
+            row.pixels.resize(columns_.size());
+    }
+    // Rows i and j of `from` (j may equal i), valid until the next call.
+    std::pair<const std::uint32_t*, const std::uint32_t*> get(int i, int j) {
+        tRow& a = fetch(i, j);
+        tRow& b = fetch(j, i);
+        return {a.pixels.data(), b.pixels.data()};
+    }
+
+private:
+    struct tRow {
+        int index = -1;
+        std::vector<std::uint32_t> pixels;
+    };
+    tRow& fetch(int wanted, int keep) {
+        for (tRow& row : rows_)
+            if (row.index == wanted)
+                return row;
+        tRow& row = rows_[0].index == keep ? rows_[1] : rows_[0];
+        row.index = wanted;
+        const std::uint32_t* in = src_.row(from_.top + wanted) + from_.left;
+        for (std::size_t x = 0; x < columns_.size(); ++x) {
+            const tTap& c = columns_[x];
+            row.pixels[x] = lerp(in[c.i0], in[c.i1], c.f);
+        }
+        return row;
+    }
+
+    const tConstBitmapView& src_;
+    UIA::tRect from_;
+    std::vector<tTap> columns_;
+    tRow rows_[2];
+};
 
 template <class Shade>
 void blendScaledWith(const tBitmapView& dst, const UIA::tRect& clip, const tConstBitmapView& src,
@@ -63,17 +103,13 @@ void blendScaledWith(const tBitmapView& dst, const UIA::tRect& clip, const tCons
     std::vector<tTap> columns(static_cast<std::size_t>(area.width()));
     for (int x = area.left; x < area.right; ++x)
         columns[x - area.left] = tapFor(x - to.left, to.width(), sw);
+    ResampledRows rows(src, from, std::move(columns));
     for (int y = area.top; y < area.bottom; ++y) {
-        const tTap row = tapFor(y - to.top, to.height(), sh);
-        const std::uint32_t* r0 = src.row(from.top + row.i0) + from.left;
-        const std::uint32_t* r1 = src.row(from.top + row.i1) + from.left;
-        std::uint32_t* out = dst.row(y);
-        for (int x = area.left; x < area.right; ++x) {
-            const tTap& c = columns[x - area.left];
-            const std::uint32_t sample =
-                bilinear(r0[c.i0], r0[c.i1], r1[c.i0], r1[c.i1], c.f, row.f);
-            out[x] = over(out[x], shade(sample));
-        }
+        const tTap tap = tapFor(y - to.top, to.height(), sh);
+        const auto [r0, r1] = rows.get(tap.i0, tap.i1);
+        std::uint32_t* out = dst.row(y) + area.left;
+        for (int x = 0; x < area.width(); ++x)
+            out[x] = over(out[x], shade(lerp(r0[x], r1[x], tap.f)));
     }
 }
 
