@@ -142,7 +142,7 @@ TEST(RecordingCanvas, RecordsCallsWhereTheyLandWithTheClipOfTheMoment) {
     EXPECT_EQ(fill.rect, (UIA::tRect{11, 22, 13, 24}));
     EXPECT_EQ(fill.clip, (UIA::tRect{10, 20, 60, 30}));
     EXPECT_EQ(fill.colour, 0x00123456u) << "recorded as called";
-    const auto& text = canvas.callsOf(TestSupport::tCanvasCall::DrawText).at(0);
+    const TestSupport::tCanvasCall text = canvas.callsOf(TestSupport::tCanvasCall::DrawText).at(0);
     EXPECT_EQ(text.text, u"Hi");
     EXPECT_EQ(text.font, font.get());
     EXPECT_EQ(text.horizontalAlignment, Canvas::kRight);
