@@ -6,7 +6,7 @@
 
 #include <memory>
 
-namespace VWL::Testing {
+namespace VWL::TestSupport {
 
 // A pane without a window: the update pass, timers and pointer routing of the
 // toolkit, driven directly.
@@ -26,4 +26,4 @@ struct PaneFixture {
     bool update() { return pane.runUpdatePass(); }
 };
 
-} // namespace VWL::Testing
+} // namespace VWL::TestSupport

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace VWL::Testing {
+namespace VWL::TestSupport {
 
 // A style set compiled from stylesheet text; pictures and fonts come from
 // `resources` when given. A stylesheet with errors is a fault of the test.
@@ -22,4 +22,4 @@ inline std::shared_ptr<StyleSet> compileStyles(const std::string& text,
     return set;
 }
 
-} // namespace VWL::Testing
+} // namespace VWL::TestSupport

@@ -8,7 +8,7 @@
 namespace VWL {
 namespace {
 
-using Testing::PaneFixture;
+using TestSupport::PaneFixture;
 
 // A bar of 200 x 100 at the window's corner with children A (30 x 25) and B
 // (40 x 20), each with outer margins 1, 2, 3, 4 (left, top, right, bottom).

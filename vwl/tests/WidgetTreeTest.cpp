@@ -7,7 +7,7 @@
 namespace VWL {
 namespace {
 
-using Testing::PaneFixture;
+using TestSupport::PaneFixture;
 
 // A label that counts its style re-reads and timer calls.
 struct CountingLabel : Label {
