@@ -77,8 +77,7 @@ void MultilineText::rewrap() {
             continue;
         }
         if (font &&
-            TextLayout::width(text_.substr(lineStart, i + length - lineStart), *font) >
-                available &&
+            TextLayout::width(text_.substr(lineStart, i + length - lineStart), *font) > available &&
             i > lineStart) {
             if (breakAfter == lineStart)
                 lineStart = breakAfter = i; // the word is cut

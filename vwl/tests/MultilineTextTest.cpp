@@ -20,8 +20,8 @@ struct Wrapped {
     // `width` in characters, plus `extra` pixels.
     Wrapped(int width, int extra = 0, const char* more = "") {
         auto styles = TestSupport::compileStyles(
-            std::string("MultilineLabel { font-resid: 1; font-size: 10; line-spacing: 3; ") +
-                more + " }",
+            std::string("MultilineLabel { font-resid: 1; font-size: 10; line-spacing: 3; ") + more +
+                " }",
             &resources);
         tFontDescription mono;
         mono.resourceId = 1;

@@ -34,7 +34,8 @@ TEST(WidgetSize, TheMaximumIsAppliedAfterTheMinimum) {
         label.setMinSize(c.minWidth, 0);
         label.setMaxSize(c.maxWidth, 0);
         label.setSize(c.requested, 30);
-        EXPECT_EQ(label.width(), c.expected) << c.requested << " " << c.minWidth << " " << c.maxWidth;
+        EXPECT_EQ(label.width(), c.expected)
+            << c.requested << " " << c.minWidth << " " << c.maxWidth;
         EXPECT_EQ(label.height(), 30);
     }
 }
@@ -79,10 +80,17 @@ TEST(WidgetStyle, PropertiesTheWidgetReads) {
         tMargins margins;
     };
     const Case cases[] = {
-        {"width overrides min and max", "Label { min-width: 10; max-width: 20; width: 50; }",
-         {50, 18}, {}},
-        {"limits clamp the layout's size", "Label { min-width: 30; max-height: 12; }", {30, 12}, {}},
-        {"one side overrides the plain margin", "Label { margin: 3; margin-left: 7; }", {18, 18},
+        {"width overrides min and max",
+         "Label { min-width: 10; max-width: 20; width: 50; }",
+         {50, 18},
+         {}},
+        {"limits clamp the layout's size",
+         "Label { min-width: 30; max-height: 12; }",
+         {30, 12},
+         {}},
+        {"one side overrides the plain margin",
+         "Label { margin: 3; margin-left: 7; }",
+         {18, 18},
          {7, 3, 3, 3}},
         {"height fixes both limits", "Label { height: 40; min-height: 5; }", {18, 40}, {}},
     };
@@ -223,8 +231,9 @@ TEST(WidgetTree, DescriptionShowsTheVisibleTree) {
     label->setAttribute("step", "S1");
     hidden->setVisible(false);
     f.update();
-    EXPECT_EQ(f.pane.describeTree(), "Bar .Row :enabled (0,0 100x50)\n"
-                                     "  Label #greeting .Big [step=S1] :enabled (0,0 30x10) \"Hello\"\n");
+    EXPECT_EQ(f.pane.describeTree(),
+              "Bar .Row :enabled (0,0 100x50)\n"
+              "  Label #greeting .Big [step=S1] :enabled (0,0 30x10) \"Hello\"\n");
 }
 
 } // namespace
