@@ -1,3 +1,4 @@
+#include "gp/src/common/Log.h"
 #include "vwl/src/Bar.h"
 #include "vwl/src/Label.h"
 #include "vwl/testing/PaneFixture.h"
@@ -234,6 +235,23 @@ TEST(WidgetTree, DescriptionShowsTheVisibleTree) {
     EXPECT_EQ(f.pane.describeTree(),
               "Bar .Row :enabled (0,0 100x50)\n"
               "  Label #greeting .Big [step=S1] :enabled (0,0 30x10) \"Hello\"\n");
+}
+
+TEST(WidgetTree, TheTreeChannelWritesTheTreeAfterAPassThatChangedSomething) {
+    std::vector<std::string> lines;
+    GP::LogFilter saved = GP::logFilter();
+    GP::logFilter().setMode(1);
+    GP::logFilter().enable("VWL.Tree");
+    GP::setLogSink([&](std::string_view channel, const GP::String& message) {
+        lines.push_back(std::string(channel) + ":" + GP::toUtf8(message));
+    });
+    PaneFixture f({100, 50});
+    auto bar = f.setRoot(std::make_shared<Bar>());
+    f.update();
+    f.update(); // nothing changed: nothing written
+    GP::setLogSink({});
+    GP::logFilter() = saved;
+    EXPECT_EQ(lines, (std::vector<std::string>{"VWL.Tree:\nBar :enabled (0,0 100x50)\n"}));
 }
 
 } // namespace
