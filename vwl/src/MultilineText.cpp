@@ -6,6 +6,7 @@
 namespace VWL::DETAIL {
 
 namespace {
+const Name kLineSpacing("line-spacing");
 bool isHighSurrogate(char16_t c) {
     return c >= 0xD800 && c < 0xDC00;
 }
@@ -49,7 +50,7 @@ void MultilineText::layout() {
 }
 
 void MultilineText::applyStyle() {
-    if (const tPropertyValue* v = readProperty(Name("line-spacing")))
+    if (const tPropertyValue* v = readProperty(kLineSpacing))
         lineSpacing_ = v->toInt(lineSpacing_);
     Widget::applyStyle();
     wrappedWidth_ = -1;
