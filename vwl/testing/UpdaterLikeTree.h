@@ -54,8 +54,11 @@ struct UpdaterLikeTree {
         auto body = bar(*root, u"FirmwareUpdaterBodyPanel", Bar::TopToBottom);
         auto firmware = bar(*body, u"FirmwareUpdaterFirmwarePanel", Bar::LeftToRight);
         auto panelBody = bar(*firmware, u"FirmwareUpdaterFirmwarePanelBody", Bar::TopToBottom);
+        panelBody->setAutoBreadth();
         auto revisions =
             bar(*panelBody, u"FirmwareUpdaterFirmwarePanelRevisions", Bar::TopToBottom);
+        revisions->setAutoBreadth();
+        revisions->setMinSize(0, 92); // its length, which no rule gives
         const char* rows[][2] = {
             {"FirmwareUpdaterNewestFirmwareRevisionLabel",
              "FirmwareUpdaterNewestFirmwareRevisionValue"},
@@ -87,6 +90,7 @@ struct UpdaterLikeTree {
         wheel->setAttribute("step", "S0");
         auto labelBar = bar(*infoPanel, u"FirmwareUpdaterInfoPanelLabelBar", Bar::TopToBottom);
         info = add<MultilineLabel>(*labelBar, u"FirmwareUpdaterInfoPanelLabel");
+        info->setHeightFollowsText(true);
         info->setText(kLongestText);
 
         auto buttons = bar(*body, u"FirmwareUpdaterButtonPanel", Bar::RightToLeft);
