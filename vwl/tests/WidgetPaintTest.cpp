@@ -157,5 +157,39 @@ TEST_F(PaintFixture, APaletteColourComesFromTheRootWidget) {
     EXPECT_EQ(pixel(40, 30), 0xFF00C800u);
 }
 
+TEST_F(PaintFixture, ThePainterPassesTheStyleToTheCanvas) {
+    build("Label { margin: 3; font-resid: 1; font-size: 10; foreground-color: #112233; "
+          "horizontal-alignment: right; vertical-alignment: bottom; "
+          "foreground-relative-left: 4; foreground-relative-top: 2; "
+          "image: url(\"button_forward_FU.png\"); animations: 7; fixed: 6; animation-index: 2; "
+          "relative-left: 1; dye-mask: url(\"button_forward_FU.png\"); dye-mask-animations: 7; "
+          "dye-color: rgba(0, 255, 0, 200); }");
+    label->setText(u"A text far too long for sixty pixels");
+    f.pump();
+    TestSupport::RecordingCanvas canvas;
+    Region all;
+    all.add({0, 0, 200, 100});
+    f.window.paint(canvas, all);
+    using Call = TestSupport::tCanvasCall;
+    const auto stretched = canvas.callsOf(Call::DrawPictureResized);
+    ASSERT_EQ(stretched.size(), 1u) << canvas.describe();
+    // The content rectangle, moved by the picture displacement.
+    EXPECT_EQ(stretched[0].rect, (UIA::tRect{20 + 3 + 1, 10 + 3, 80 - 3 + 1, 50 - 3}));
+    EXPECT_EQ(stretched[0].frame, 2);
+    const auto masks = canvas.callsOf(Call::DrawDyeMask);
+    ASSERT_EQ(masks.size(), 1u);
+    EXPECT_EQ(masks[0].colour, 0xC800FF00u);
+    EXPECT_EQ(masks[0].rect, stretched[0].rect);
+    const auto texts = canvas.callsOf(Call::DrawText);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].horizontalAlignment, 1);
+    EXPECT_EQ(texts[0].verticalAlignment, 16);
+    EXPECT_EQ(texts[0].colour, 0xFF112233u);
+    EXPECT_EQ(texts[0].rect, (UIA::tRect{20 + 3 + 4, 10 + 3 + 2, 80 - 3 + 4, 50 - 3 + 2}));
+    // Shortened by the default shortener to the width left of the displacement.
+    EXPECT_EQ(texts[0].text.back(), u'\u2026');
+    EXPECT_LE(canvas.textWidth(texts[0].text, *texts[0].font), 60 - 6 - 4);
+}
+
 } // namespace
 } // namespace VWL
