@@ -8,6 +8,7 @@
 #include "vwl/testing/WindowFixture.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace VWL {
 namespace {
@@ -145,6 +146,19 @@ TEST_F(PaintFixture, OnlyTheRepaintedRectangleReachesTheScreen) {
     EXPECT_EQ(f.native().presentedRects()[0], (UIA::tRect{20, 10, 80, 50}));
 }
 
+TEST_F(PaintFixture, ARepaintRequestedFromAnotherThreadReachesTheScreenOnce) {
+    build("Label { background-color: #102030; }");
+    f.native().clearPresentedRects();
+    std::thread worker([&] {
+        for (int i = 0; i < 3; ++i)
+            label->requestRepaint();
+    });
+    worker.join();
+    f.pump();
+    ASSERT_EQ(f.native().presentedRects().size(), 1u);
+    EXPECT_EQ(f.native().presentedRects()[0], (UIA::tRect{20, 10, 80, 50}));
+}
+
 TEST_F(PaintFixture, APaletteColourComesFromTheRootWidget) {
     build("Bar#root { palette2-color0: #00C800; } "
           "Label { background-color: #FF0000; background-color-palette: 2; } ");
@@ -155,6 +169,35 @@ TEST_F(PaintFixture, APaletteColourComesFromTheRootWidget) {
     label->requestRepaint();
     f.pump();
     EXPECT_EQ(pixel(40, 30), 0xFF00C800u);
+}
+
+TEST_F(PaintFixture, AHiddenWidgetLeavesItsAreaToWhatLiesBelow) {
+    build("Label { background-color: #C0C0C0; }");
+    EXPECT_EQ(pixel(40, 30), 0xFFC0C0C0u);
+    label->setVisible(false);
+    f.pump();
+    EXPECT_EQ(pixel(40, 30), kBarGrey);
+    EXPECT_EQ(f.window.widgetAt({40, 30}), root.get());
+    label->setVisible(true);
+    f.pump();
+    EXPECT_EQ(pixel(40, 30), 0xFFC0C0C0u);
+}
+
+TEST_F(PaintFixture, TheHighestZIndexIsPaintedOnTopAndHitFirst) {
+    build("Label { background-color: #C0C0C0; } Label.top { x: 30; y: 20; width: 60; "
+          "height: 40; background-color: #0000C0; }");
+    auto top = std::make_shared<Label>();
+    root->addChild(top, u"top");
+    top->setText(u"", "top");
+    f.pump();
+    // Added last, equal z-index: painted last, on top.
+    EXPECT_EQ(pixel(60, 40), 0xFF0000C0u);
+    EXPECT_EQ(f.window.widgetAt({60, 40}), top.get());
+    label->setZIndex(1);
+    f.pump();
+    EXPECT_EQ(pixel(60, 40), 0xFFC0C0C0u);
+    EXPECT_EQ(f.window.widgetAt({60, 40}), label.get());
+    EXPECT_EQ(f.window.widgetAt({85, 55}), top.get()); // outside the label
 }
 
 TEST_F(PaintFixture, ThePainterPassesTheStyleToTheCanvas) {
