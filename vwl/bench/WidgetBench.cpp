@@ -80,8 +80,33 @@ void BM_WrapAndDrawLongestText(benchmark::State& state) {
         u.f.window.update();
     }
     state.counters["lines"] = double(u.tree.info->lineStarts().size() - 1);
+    u.f.native().clearPresentedRects();
+    u.tree.info->setText(a + u"  ");
+    u.f.window.update();
+    long area = 0;
+    for (const UIA::tRect& r : u.f.native().presentedRects())
+        area += long(r.width()) * r.height();
+    state.counters["pixels_copied"] = double(area);
 }
 BENCHMARK(BM_WrapAndDrawLongestText)->Unit(benchmark::kMicrosecond);
+
+// The parts of the above: wrapping alone, and the repaint of the label's
+// rectangle alone (the panels' pictures below the text included).
+void BM_WrapLongestText(benchmark::State& state) {
+    Updater u;
+    for (auto _ : state)
+        u.tree.info->rewrap();
+}
+BENCHMARK(BM_WrapLongestText)->Unit(benchmark::kMicrosecond);
+
+void BM_RepaintLongestText(benchmark::State& state) {
+    Updater u;
+    for (auto _ : state) {
+        u.tree.info->requestRepaint();
+        u.f.window.update();
+    }
+}
+BENCHMARK(BM_RepaintLongestText)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace VWL

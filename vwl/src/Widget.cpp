@@ -64,8 +64,12 @@ bool Widget::onKeyEvent(int, const tWidgetKeyEvent&) {
 // Tree ---------------------------------------------------------------------
 
 void Widget::addChild(const std::shared_ptr<Widget>& child, const GP::String& id) {
-    if (!child || child.get() == this)
+    if (!child)
         return;
+    // A widget cannot become its own descendant: the tree would own itself.
+    for (const Widget* w = this; w; w = w->parentRaw_)
+        if (w == child.get())
+            return;
     child->setName(id);
     if (child->parentRaw_)
         child->parentRaw_->removeChild(child.get());

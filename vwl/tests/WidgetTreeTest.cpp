@@ -203,6 +203,31 @@ TEST(WidgetTimers, AWidgetDestroyedByAnotherTimerCallIsNotCalled) {
     EXPECT_TRUE(bDestroyed);
 }
 
+TEST(WidgetTree, AddingMovesAChildAndRefusesAnAncestor) {
+    PaneFixture f;
+    auto root = f.setRoot(std::make_shared<Bar>());
+    auto a = std::make_shared<Bar>();
+    auto b = std::make_shared<Bar>();
+    root->addChild(a, u"a");
+    root->addChild(b, u"b");
+    auto label = std::make_shared<Label>();
+    a->addChild(label, u"l");
+    b->addChild(label, u"moved");
+    EXPECT_TRUE(a->children().empty());
+    ASSERT_EQ(b->children().size(), 1u);
+    EXPECT_EQ(label->parentWidget(), b.get());
+    EXPECT_EQ(label->name(), u"moved");
+    b->addChild(root, u"cycle");
+    b->addChild(b, u"self");
+    EXPECT_EQ(root->parentWidget(), nullptr);
+    EXPECT_EQ(b->children().size(), 1u);
+    f.update();
+    EXPECT_EQ(f.pane.findById(u"moved"), label.get());
+    b->removeChild(label.get());
+    EXPECT_EQ(label->pane(), nullptr);
+    EXPECT_EQ(f.pane.findById(u"moved"), nullptr);
+}
+
 TEST(WidgetState, EnabledFollowsTheParent) {
     PaneFixture f;
     auto bar = f.setRoot(std::make_shared<Bar>());
