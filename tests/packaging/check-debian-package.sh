@@ -38,9 +38,11 @@ depends="$(dpkg-deb -f "$deb" Depends)"
 for library in libusb-1.0-0 libc6; do
   [[ "$depends" == *"$library"* ]] || fail "Depends lacks $library: $depends"
 done
-dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -qx './postinst' || fail "no postinst"
-dpkg-deb -I "$deb" postinst | grep -q "udevadm control --reload-rules" || fail "postinst does not reload the udev rules"
-dpkg-deb -I "$deb" postrm | grep -q "udevadm control --reload-rules" || fail "postrm does not reload the udev rules"
+# (Captured first: grep -q would end the pipe early under pipefail.)
+for script in postinst postrm; do
+  text="$(dpkg-deb -I "$deb" "$script" 2>&1)"
+  [[ "$text" == *"udevadm control --reload-rules"* ]] || fail "$script does not reload the udev rules"
+done
 
 # The programs, as the package has them (stripped), still know their version.
 dpkg-deb -x "$deb" "$work/extracted"

@@ -94,7 +94,7 @@ grep -q "70-tarn-keyboards.rules" "$metainfo" || fail "metainfo does not name th
 if [ "$with_updater" = 1 ]; then
   for png in "$root"/usr/share/icons/hicolor/*x*/apps/"$app_id".png; do
     size="$(basename "$(dirname "$(dirname "$png")")")"
-    file "$png" | grep -q "PNG image data, ${size/x/ x }," || fail "$png is not $size"
+    [[ "$(file "$png")" == *"PNG image data, ${size/x/ x },"* ]] || fail "$png is not $size"
   done
 fi
 
@@ -105,7 +105,7 @@ for page in "${pages[@]}"; do
   warnings="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)"
   [ -z "$warnings" ] || fail "$(basename "$page") renders with warnings: $warnings"
 done
-zcat "$root/usr/share/man/man1/tarn-firmware.1.gz" | grep -q "^\.SH EXIT STATUS" ||
+[[ "$(zcat "$root/usr/share/man/man1/tarn-firmware.1.gz")" == *$'\n.SH EXIT STATUS\n'* ]] ||
   fail "tarn-firmware(1) has no exit status section"
 
 # The completion loads in a non-interactive shell and completes commands,
