@@ -95,6 +95,16 @@ TEST(KeyboardLockTest, ASecondUpdateOfTheSameKeyboardIsRefused) {
         tarnFirmware({"update", "--simulate", "model=49,rev=69,aux=13,serial=LOCK1"}).exitCode, 0);
 }
 
+// The serial number comes from the device: it names the lock file only escaped.
+TEST(KeyboardLockTest, ASerialNumberThatIsNoFileNameStillLocks) {
+    for (const char* serial : {"../../etc/x", "a b%c", "."}) {
+        const tProgramResult run = tarnFirmware(
+            {"update", "--simulate", std::string("model=49,rev=69,aux=13,serial=") + serial});
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_FALSE(contains(run.output, "cannot be locked")) << run.output;
+    }
+}
+
 TEST(TarnFirmwareVersionTest, PrintsTheVersionOfItsVersionData) {
     const tProgramResult run = tarnFirmware({"--version"});
     EXPECT_EQ(run.exitCode, 0);
