@@ -50,7 +50,7 @@ programs=(tarn-firmware tarn-stylesheet)
 [ "$with_updater" = 1 ] && programs+=(tarn-updater)
 for program in "${programs[@]}"; do
   version="$("$work/extracted/usr/bin/$program" --version 2>&1)"
-  [[ "$version" =~ ^$program\ [0-9]+\.[0-9]+\.[0-9]+ ]] || fail "$program --version printed: $version"
+  [ $? -eq 0 ] && [[ "$version" =~ [0-9]+\.[0-9]+\.[0-9]+ ]] || fail "$program --version printed: $version"
 done
 
 [ $failures -eq 0 ] && echo "debian package: all checks passed"

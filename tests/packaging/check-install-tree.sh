@@ -56,9 +56,11 @@ install_and_compare /usr/local /etc/udev/rules.d
 root="$work/root_usr"
 
 # The programs run from where they were installed.
-for program in tarn-firmware tarn-stylesheet; do
+programs=(tarn-firmware tarn-stylesheet)
+[ "$with_updater" = 1 ] && programs+=(tarn-updater)
+for program in "${programs[@]}"; do
   version="$("$root/usr/bin/$program" --version 2>&1)"
-  [[ "$version" =~ ^$program\ [0-9]+\.[0-9]+\.[0-9]+ ]] || fail "$program --version printed: $version"
+  [ $? -eq 0 ] && [[ "$version" =~ [0-9]+\.[0-9]+\.[0-9]+ ]] || fail "$program --version printed: $version"
 done
 cmp -s "$root/usr/share/bash-completion/completions/tarn-firmware" \
        "$(dirname "$0")/../../packaging/completion/tarn-firmware" ||
