@@ -4,6 +4,10 @@
 # losslessly. Every PNG stays 8-bit RGBA (optipng -nx), so a reader meets one
 # pixel format only. Commit the PNGs: the build embeds them and never runs this.
 #
+# The application icon packaging/icons/src/NAME.svg goes to the sizes of the
+# hicolor icon theme instead, packaging/icons/hicolor/SIZExSIZE/apps/NAME.png,
+# which the install target installs beside the SVG.
+#
 # Needs rsvg-convert; optipng is used when present:
 #   apt-get install librsvg2-bin optipng
 #
@@ -13,6 +17,9 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 src="$root/resources/pictures/src"
 out="$root/resources/pictures"
+icon_src="$root/packaging/icons/src"
+icon_out="$root/packaging/icons/hicolor"
+icon_sizes=(16 22 24 32 48 64 128 256)
 
 command -v rsvg-convert >/dev/null ||
   { echo "render-pictures: rsvg-convert missing: apt-get install librsvg2-bin" >&2; exit 1; }
@@ -21,20 +28,40 @@ if [ $# -gt 0 ]; then
   names=("$@")
 else
   names=()
-  for svg in "$src"/*.svg; do
+  for svg in "$src"/*.svg "$icon_src"/*.svg; do
     names+=("$(basename "$svg" .svg)")
   done
 fi
 
-for name in "${names[@]}"; do
-  svg="$src/$name.svg"
-  [ -f "$svg" ] || { echo "render-pictures: no source $svg" >&2; exit 1; }
-  tmp="$(mktemp "$out/.$name.XXXXXX.png")"
-  rsvg-convert --format=png --output="$tmp" "$svg"
+# render SVG PNG [SIZE]: at the SVG's own size, or SIZE x SIZE.
+render() {
+  local svg="$1" png="$2" size="${3:-}"
+  local tmp
+  tmp="$(mktemp "$(dirname "$png")/.$(basename "$png" .png).XXXXXX.png")"
+  if [ -n "$size" ]; then
+    rsvg-convert --format=png --width="$size" --height="$size" --output="$tmp" "$svg"
+  else
+    rsvg-convert --format=png --output="$tmp" "$svg"
+  fi
   if command -v optipng >/dev/null; then
     optipng -quiet -o7 -nx -strip all "$tmp"
   fi
-  mv "$tmp" "$out/$name.png"
+  mv "$tmp" "$png"
+}
+
+for name in "${names[@]}"; do
+  if [ -f "$icon_src/$name.svg" ]; then
+    for size in "${icon_sizes[@]}"; do
+      dir="$icon_out/${size}x${size}/apps"
+      mkdir -p "$dir"
+      render "$icon_src/$name.svg" "$dir/$name.png" "$size"
+      echo "${size}x${size}/apps/$name.png"
+    done
+    continue
+  fi
+  svg="$src/$name.svg"
+  [ -f "$svg" ] || { echo "render-pictures: no source $svg" >&2; exit 1; }
+  render "$svg" "$out/$name.png"
   echo "$name.png"
 done
 command -v optipng >/dev/null || echo "render-pictures: optipng missing, PNGs left unoptimised" >&2

@@ -36,8 +36,14 @@ bool parseCommandLine(int argc, const char* const* argv, tCommandLine& result, s
             result.command = tCommandLine::kHelp;
             return true;
         }
+        if (std::strcmp(arg, "--version") == 0) {
+            result.command = tCommandLine::kVersion;
+            return true;
+        }
         if (std::strcmp(arg, "--json") == 0) {
             result.json = true;
+        } else if (std::strcmp(arg, "--all") == 0) {
+            result.all = true;
         } else if (isOption(arg, "--serial")) {
             if (!takeValue(argc, argv, i, result.serial, error))
                 return false;
@@ -67,26 +73,37 @@ bool parseCommandLine(int argc, const char* const* argv, tCommandLine& result, s
         error = "--serial goes with update";
         return false;
     }
+    if (result.all && (result.command != tCommandLine::kUpdate || result.serial)) {
+        error = result.serial ? "--all and --serial exclude each other" : "--all goes with update";
+        return false;
+    }
     return true;
 }
 
 const char* usageText() {
     return "usage: tarn-firmware list [--json] [--simulate TEXT]\n"
-           "       tarn-firmware update [--serial SERIAL] [--simulate TEXT]\n"
+           "       tarn-firmware update [--serial SERIAL | --all] [--simulate TEXT]\n"
+           "       tarn-firmware --help | --version\n"
            "\n"
            "Brings the firmware of a connected TARN SERIES keyboard up to date.\n"
            "\n"
-           "  list             every connected keyboard with its firmware revisions\n"
+           "  list             every connected keyboard with its firmware revisions and\n"
+           "                   its USB location (bus-port.port, as in /sys/bus/usb/devices)\n"
            "  update           update the connected keyboard when newer firmware is built in\n"
            "  --json           list as JSON\n"
            "  --serial SERIAL  with several keyboards connected, the one to update\n"
+           "  --all            update every connected keyboard that needs it, one after\n"
+           "                   another, and print a summary\n"
            "  --simulate TEXT  use simulated keyboards instead of USB, described as\n"
            "                   key=value lists separated by ';', for example\n"
            "                   \"model=88,rev=69,aux=12\" (keys: model rev aux serial mode\n"
            "                   transfer return-ms fail-block stall-block unplug-block\n"
            "                   no-return new-serial aux-read dfu-info reject-image)\n"
+           "  --version        print the version and exit\n"
            "\n"
            "Exit codes: 0 updated and verified, or up to date; 2 no keyboard found, or\n"
            "not a known model; 3 the keyboard did not come up in update mode; 4 the\n"
-           "update failed; 64 usage error; 130 stopped by the user.\n";
+           "update failed; 64 usage error; 75 the keyboard is being updated by another\n"
+           "process; 130 stopped by the user. With --all: the worst of the keyboards'\n"
+           "codes, in the order 130, 4, 3, 75, 2, 0.\n";
 }

@@ -5,10 +5,11 @@
 
 // What `tarn-firmware` was asked to do.
 struct tCommandLine {
-    enum eCommand { kList, kUpdate, kHelp };
+    enum eCommand { kList, kUpdate, kHelp, kVersion };
     eCommand command = kHelp;
     bool json = false;
     std::optional<std::string> serial;
+    bool all = false;                    // update every keyboard that needs it
     std::optional<std::string> simulate; // one-line keyboard description
 };
 
@@ -19,6 +20,7 @@ enum eExitCode {
     kExitBootFailed = 3,    // the keyboard did not come up in update mode
     kExitUpdateFailed = 4,  // the update failed
     kExitUsage = 64,        // a usage error
+    kExitBusy = 75,         // another process is updating the keyboard; try again later
     kExitInterrupted = 130, // stopped by the user (second Ctrl-C)
 };
 

@@ -3,10 +3,17 @@
 #include "app/cli/CommandLine.h"
 #include "app/cli/Json.h"
 #include "app/cli/KeyboardScan.h"
+#include "vhl2/src/DevicePath.h"
 
 #include <cstdio>
 
 namespace {
+
+// As Linux names the device: bus, then port path ("1-4.2"), as in /sys/bus/usb/devices.
+std::string locationText(const tKeyboardEntry& k) {
+    const std::string location = VHL2::deviceLocation(k.handle.path);
+    return location.empty() ? "-" : location;
+}
 
 void printText(const std::vector<tKeyboardEntry>& keyboards, bool simulated) {
     if (keyboards.empty()) {
@@ -15,16 +22,19 @@ void printText(const std::vector<tKeyboardEntry>& keyboards, bool simulated) {
     }
     for (const tKeyboardEntry& k : keyboards) {
         if (!k.opened) {
-            std::printf("%s: cannot be used: %s\n", GP::toUtf8(k.handle.path).c_str(), k.error.c_str());
+            std::printf("USB %s  %s: cannot be used: %s\n", locationText(k).c_str(),
+                        GP::toUtf8(k.handle.path).c_str(), k.error.c_str());
             continue;
         }
         const std::string tag = modelTag(k.info.productId);
-        std::printf("%s%s  %s mode  serial %s  installed %s  newest %s  %s\n",
+        std::printf("%s%s  %s mode  serial %s  installed %s  newest %s  %s\n"
+                    "  USB %s  %s\n",
                     tag.empty() ? "unknown model" : tag.c_str(), simulated ? " (simulated)" : "",
                     modeName(k.dfuProtocol).c_str(),
                     k.info.serialNumber.empty() ? "-" : GP::toUtf8(k.info.serialNumber).c_str(),
                     GP::toUtf8(k.installed).c_str(), GP::toUtf8(k.newest).c_str(),
-                    k.updateAvailable ? "update available" : "up to date");
+                    k.updateAvailable ? "update available" : "up to date", locationText(k).c_str(),
+                    GP::toUtf8(k.handle.path).c_str());
     }
 }
 
@@ -32,7 +42,9 @@ void printJson(const std::vector<tKeyboardEntry>& keyboards, bool simulated) {
     std::printf("{\"simulated\": %s, \"keyboards\": [", simulated ? "true" : "false");
     const char* separator = "";
     for (const tKeyboardEntry& k : keyboards) {
-        std::printf("%s\n  {\"path\": %s", separator, jsonString(GP::toUtf8(k.handle.path)).c_str());
+        std::printf("%s\n  {\"path\": %s, \"location\": %s", separator,
+                    jsonString(GP::toUtf8(k.handle.path)).c_str(),
+                    jsonString(locationText(k)).c_str());
         if (k.opened) {
             std::printf(", \"model\": %s, \"mode\": %s, \"serial\": %s, \"installed\": %s, "
                         "\"newest\": %s, \"updateAvailable\": %s}",
@@ -40,7 +52,8 @@ void printJson(const std::vector<tKeyboardEntry>& keyboards, bool simulated) {
                         jsonString(modeName(k.dfuProtocol)).c_str(),
                         jsonString(GP::toUtf8(k.info.serialNumber)).c_str(),
                         jsonString(GP::toUtf8(k.installed)).c_str(),
-                        jsonString(GP::toUtf8(k.newest)).c_str(), k.updateAvailable ? "true" : "false");
+                        jsonString(GP::toUtf8(k.newest)).c_str(),
+                        k.updateAvailable ? "true" : "false");
         } else {
             std::printf(", \"error\": %s}", jsonString(k.error).c_str());
         }

@@ -2,13 +2,16 @@
 
 #include "app/cli/CommandLine.h"
 #include "app/cli/InterruptWatch.h"
+#include "app/cli/KeyboardLock.h"
 #include "app/cli/KeyboardScan.h"
 #include "app/cli/ProgressBar.h"
 #include "app/cli/SleepInhibitor.h"
 #include "app/cli/Terminal.h"
+#include "app/cli/UpdateLock.h"
 #include "gp/src/common/Clock.h"
 #include "updater/TARNUpdaterTexts.h"
 #include "updater/TARNUpdaterUpgradeLogic.h"
+#include "vhl2/src/DevicePath.h"
 
 #include <cstdio>
 #include <memory>
@@ -217,6 +220,11 @@ private:
 } // namespace
 
 int runUpdateCommand(const std::optional<std::string>& serial, bool simulated) {
+    // With the serial number known, the lock comes before the keyboards are
+    // opened: its holder is talking to the keyboard.
+    KeyboardLock lock;
+    if (serial && !lockKeyboardForUpdate(lock, *serial, {}, simulated))
+        return kExitBusy;
     std::vector<tKeyboardEntry> keyboards;
     if (!listKeyboards(keyboards))
         std::fprintf(stderr, "tarn-firmware: the USB devices cannot be listed\n");
@@ -224,7 +232,14 @@ int runUpdateCommand(const std::optional<std::string>& serial, bool simulated) {
     const tKeyboardEntry* chosen = chooseKeyboard(keyboards, serial, exitCode);
     if (!chosen)
         return exitCode;
+    if (!serial && !lockKeyboardForUpdate(lock, GP::toUtf8(chosen->info.serialNumber),
+                                          VHL2::deviceLocation(chosen->handle.path), simulated))
+        return kExitBusy;
+    return updateChosenKeyboard(*chosen, simulated);
+}
 
+int updateChosenKeyboard(const tKeyboardEntry& keyboard, bool simulated) {
+    const tKeyboardEntry* chosen = &keyboard;
     printKeyboard(*chosen, simulated);
     if (modelTag(chosen->info.productId).empty()) {
         std::printf("This keyboard model is not known to this updater.\n");

@@ -2,9 +2,11 @@
 
 #include "app/cli/CommandLine.h"
 #include "app/cli/ListCommand.h"
+#include "app/cli/UpdateAllCommand.h"
 #include "app/cli/UpdateCommand.h"
 #include "gp/src/common/Foundation.h"
 #include "gp/src/common/Log.h"
+#include "gp/src/common/VersionInfo.h"
 #include "vhl2/sim/SimulatedBus.h"
 #include "vhl2/src/Bus.h"
 #include "vhl2/src/SystemBus.h"
@@ -21,6 +23,12 @@ int main(int argc, char** argv) {
     }
     if (commandLine.command == tCommandLine::kHelp) {
         std::fputs(usageText(), stdout);
+        return kExitOK;
+    }
+    if (commandLine.command == tCommandLine::kVersion) {
+        std::printf(
+            "tarn-firmware %s\n",
+            GP::readProgramVersionString("000004b0", "FileVersion").value_or(TARN_VERSION).c_str());
         return kExitOK;
     }
 
@@ -52,7 +60,8 @@ int main(int argc, char** argv) {
     const bool simulated = commandLine.simulate.has_value();
     const int exitCode = commandLine.command == tCommandLine::kList
                              ? runListCommand(commandLine.json, simulated)
-                             : runUpdateCommand(commandLine.serial, simulated);
+                         : commandLine.all ? runUpdateAllCommand(simulated)
+                                           : runUpdateCommand(commandLine.serial, simulated);
     if (exitCode == kExitInterrupted) {
         // The stopped worker may still be sending to the keyboard: end the
         // process here rather than tear down the bus and the statics under it.

@@ -14,6 +14,7 @@ namespace {
 const char kHelp[] =
     "usage: tarn-stylesheet check FILE...\n"
     "       tarn-stylesheet dump FILE\n"
+    "       tarn-stylesheet --help | --version\n"
     "\n"
     "check  reads each FILE (and what it imports, relative to the importing\n"
     "       file's folder) and prints every error, one per line, as\n"
@@ -80,6 +81,10 @@ int dump(const char* file) {
 int main(int argc, char** argv) {
     if (argc >= 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
         std::fputs(kHelp, stdout);
+        return 0;
+    }
+    if (argc == 2 && !std::strcmp(argv[1], "--version")) {
+        std::printf("tarn-stylesheet %s\n", TARN_VERSION);
         return 0;
     }
     if (argc >= 3 && !std::strcmp(argv[1], "check"))
