@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <set>
 
 namespace VHL2 {
 namespace {
@@ -50,16 +51,23 @@ bool parseModel(const std::string& text, uint16_t& model) {
 // One keyboard; `error` names the bad key or value.
 bool parseKeyboard(const std::string& text, tKeyboardConfig& config, std::string& error) {
     bool serialGiven = false;
+    std::set<std::string> seen;
     for (const std::string& item : split(text, ',')) {
         const size_t equals = item.find('=');
         const std::string key = trimmed(item.substr(0, equals));
+        // A second value would silently win over the first.
+        if (!key.empty() && !seen.insert(key).second) {
+            error = "key \"" + key + "\" given twice";
+            return false;
+        }
         const bool hasValue = equals != std::string::npos;
         const std::string value = hasValue ? trimmed(item.substr(equals + 1)) : std::string();
         const auto bad = [&] {
             error = "bad value \"" + value + "\" for key \"" + key + "\"";
             return false;
         };
-        const bool isFlag = key == "no-return" || key == "reject-image";
+        const bool isFlag =
+            key == "no-return" || key == "reject-image" || key == "silent-descriptors";
         if (key.empty()) {
             error = "empty key in \"" + text + "\"";
             return false;
@@ -116,6 +124,8 @@ bool parseKeyboard(const std::string& text, tKeyboardConfig& config, std::string
             (key == "aux-read" ? config.auxReadFails : config.dfuInfoFails) = true;
         } else if (key == "reject-image") {
             config.rejectImage = true;
+        } else if (key == "silent-descriptors") {
+            config.silentDescriptors = true;
         } else {
             error = "unknown key \"" + key + "\"";
             return false;

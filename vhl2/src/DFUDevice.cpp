@@ -90,6 +90,23 @@ bool DFUDevice::getStatus(DFUStatus& status) {
                      0, nullptr) == 0;
 }
 
+// DFU 1.1 leaves dfuERROR through DFU_CLRSTATUS and the download states
+// through DFU_ABORT; a busy keyboard refuses the abort and lands in dfuERROR.
+bool DFUDevice::returnToIdle(DFUStatus& status) {
+    for (int round = 0; round < 3; ++round) {
+        if (!getStatus(status))
+            return false;
+        const auto state = static_cast<eDfuState>(status.state());
+        if (state == eDfuState::kDfuIdle)
+            return true;
+        if (state == eDfuState::kError)
+            clearStatus();
+        else
+            abort();
+    }
+    return false;
+}
+
 bool DFUDevice::download(const uint8_t* image, uint32_t size, DFUStatus& status) {
     status = DFUStatus();
     if (!image || size == 0) {
@@ -103,6 +120,8 @@ bool DFUDevice::download(const uint8_t* image, uint32_t size, DFUStatus& status)
     // A block must fit the request's data area; 0 would never end.
     const uint32_t blockSize = transferSize_;
     if (blockSize == 0 || blockSize > kDownloadDataSize)
+        return false;
+    if (!returnToIdle(status))
         return false;
     const uint32_t fullBlocks = size / blockSize;
     const uint32_t rest = size - fullBlocks * blockSize;
@@ -149,6 +168,11 @@ void DFUDevice::report(tTransferProgress::eKind kind, uint32_t bytesSent, uint32
 // DFU_ABORT (USB DFU 1.1, section 6.1.4).
 bool DFUDevice::abort() {
     return ioControl(kRequestDfuAbort, nullptr, 0, nullptr, 0, nullptr, 0, nullptr) == 0;
+}
+
+// DFU_CLRSTATUS (USB DFU 1.1, section 6.1.3).
+bool DFUDevice::clearStatus() {
+    return ioControl(kRequestDfuClearStatus, nullptr, 0, nullptr, 0, nullptr, 0, nullptr) == 0;
 }
 
 bool DFUDevice::resetDevice() {

@@ -62,8 +62,8 @@ TEST_F(DFUDeviceTest, DownloadBlockSequences) {
         EXPECT_TRUE(device.download(image.data(), static_cast<uint32_t>(image.size()), status))
             << c.size;
         EXPECT_EQ(downloads(), c.expected) << c.size;
-        // Every block was followed by a status request.
-        EXPECT_EQ(sent(0xA1, kDfuGetStatus).size(), c.expected.size());
+        // One status request tells the state first; then one follows every block.
+        EXPECT_EQ(sent(0xA1, kDfuGetStatus).size(), c.expected.size() + 1);
         EXPECT_EQ(status.status(), 0);
         EXPECT_EQ(bus->keyboard(0).mainRevision(), 70);
         device.close();
@@ -102,6 +102,44 @@ TEST_F(DFUDeviceTest, BadStatusStopsTheDownloadAtOnce) {
     EXPECT_EQ(status.state(), static_cast<uint8_t>(eDfuState::kError));
     EXPECT_TRUE(device.abort() == false); // DFU_ABORT is not allowed in dfuERROR
     EXPECT_EQ(bus->keyboard(0).mainRevision(), 68);
+}
+
+// An earlier download cut short (the program killed mid-download) left the
+// keyboard in the middle of a download, or in dfuERROR after a refused block:
+// the next download starts over from dfuIDLE instead of failing once.
+TEST_F(DFUDeviceTest, ADownloadLeftHalfDoneIsStartedOver) {
+    struct tLeftOver {
+        const char* name;
+        std::vector<uint16_t> blocks; // sent by the run that was cut short
+        eDfuState state;
+    } cases[] = {
+        {"mid-download", {0, 1, 2}, eDfuState::kDnloadIdle},
+        {"refused block", {5}, eDfuState::kError},
+    };
+    for (const tLeftOver& c : cases) {
+        SCOPED_TRACE(c.name);
+        describe("mode=dfu,rev=68,transfer=64");
+        openPort(0);
+        const auto image = makeImage(k49, 1, 70, 1000);
+        for (uint16_t block : c.blocks) {
+            uint8_t request[kDownloadRequestSize] = {};
+            putLe16(request, block);
+            putLe16(request + 2, 64);
+            device.ioControl(kRequestDfuDownload, request, sizeof request, nullptr, 0, nullptr, 0,
+                             nullptr);
+            DFUStatus polled;
+            device.ioControl(kRequestDfuGetStatus, nullptr, 0, polled.bytes, sizeof polled.bytes,
+                             nullptr, 0, nullptr);
+        }
+        ASSERT_EQ(bus->keyboard(0).dfuState(), c.state);
+        device.close();
+
+        openPort(0);
+        DFUStatus status;
+        EXPECT_TRUE(device.download(image.data(), static_cast<uint32_t>(image.size()), status));
+        EXPECT_EQ(bus->keyboard(0).mainRevision(), 70);
+        device.close();
+    }
 }
 
 TEST_F(DFUDeviceTest, VendorWriteChunks) {

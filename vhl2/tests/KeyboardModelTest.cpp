@@ -69,6 +69,8 @@ TEST(KeyboardDescription, ErrorsNameTheKeyOrValue) {
         {"model=49;;model=25", "empty"},
         {"model=49,", "empty key"},
         {"fail-block=", "\"fail-block\""},
+        {"model=49,rev=60,rev=61", "\"rev\" given twice"},
+        {"serial=A,no-return,serial=B", "\"serial\" given twice"},
     };
     for (const Case& c : cases) {
         std::vector<tKeyboardConfig> k(1);
