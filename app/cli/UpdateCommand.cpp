@@ -7,6 +7,7 @@
 #include "app/cli/SleepInhibitor.h"
 #include "app/cli/Terminal.h"
 #include "gp/src/common/Clock.h"
+#include "updater/FirmwareCatalogue.h"
 #include "updater/TARNUpdaterTexts.h"
 #include "updater/TARNUpdaterUpgradeLogic.h"
 
@@ -77,16 +78,6 @@ const tKeyboardEntry* chooseKeyboard(const std::vector<tKeyboardEntry>& keyboard
     return nullptr;
 }
 
-// Finds the keyboard with this serial number again (any keyboard when it has none).
-bool reopen(TARNUpdaterUpgradeLogic& logic, const GP::String& serial) {
-    std::vector<tKeyboardEntry> keyboards;
-    listKeyboards(keyboards);
-    for (const tKeyboardEntry& k : keyboards)
-        if (k.opened && (serial.empty() || k.info.serialNumber == serial))
-            return openKeyboard(logic, k.handle).empty();
-    return false;
-}
-
 class UpdateRun {
 public:
     explicit UpdateRun(const tKeyboardEntry& keyboard)
@@ -94,6 +85,13 @@ public:
           progress_(std::make_shared<ProgressBar>(standardOutputIsTerminal())) {}
 
     int run() {
+        const FirmwareCatalogueEntry* firmware = findFirmware(keyboard_.info.productId);
+        if (firmware && !firmwareIntact(*firmware)) {
+            std::printf("The firmware built into this program is damaged: it no longer matches "
+                        "the checksum recorded when the program was built. Nothing was sent to "
+                        "the keyboard. Please install the updater again.\n");
+            return kExitUpdateFailed;
+        }
         const std::string failure = openKeyboard(logic_, keyboard_.handle);
         if (!failure.empty()) {
             std::printf("The keyboard cannot be opened: %s\n", failure.c_str());
@@ -173,21 +171,25 @@ private:
         return true;
     }
 
+    // The logic's scan after an update opens only the keyboard that was updated.
     int verify() {
         std::printf("Checking the installed firmware...\n");
         std::fflush(stdout);
-        const GP::String serial = keyboard_.info.serialNumber;
-        if (!reopen(logic_, serial)) {
+        if (!description_.scanForDevice()()) {
             GP::sleepInterruptible(kRescanWait);
-            if (!reopen(logic_, serial))
+            if (!description_.scanForDevice()()) {
+                std::printf("The updated keyboard was not found again on its own, so the result "
+                            "could not be verified.\n");
                 return failed(UpdateStatus::kDone);
+            }
         }
         VHL2::USBDeviceInfo info;
         GP::String installed, newest;
         bool available = false;
         description_.getDeviceInfo()(info, installed, newest, available);
         std::printf("  Installed firmware: %s\n", GP::toUtf8(installed).c_str());
-        if (installed != newest)
+        // A keyboard ahead of us in one image shows other texts, yet needs nothing more.
+        if (available)
             return failed(UpdateStatus::kDone);
         sayState(u"The firmware of your %1% was successfully updated.");
         return kExitOK;

@@ -2,6 +2,7 @@
 
 #include "app/cli/CommandLine.h"
 #include "app/cli/ListCommand.h"
+#include "app/cli/Terminal.h"
 #include "app/cli/UpdateCommand.h"
 #include "gp/src/common/Foundation.h"
 #include "gp/src/common/Log.h"
@@ -13,6 +14,7 @@
 #include <cstdlib>
 
 int main(int argc, char** argv) {
+    treatLostOutputAsHarmless();
     tCommandLine commandLine;
     std::string error;
     if (!parseCommandLine(argc, argv, commandLine, error)) {
