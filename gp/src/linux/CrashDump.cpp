@@ -4,9 +4,12 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <ucontext.h>
@@ -201,7 +204,9 @@ bool nextMapping(std::size_t& position, tMapping& mapping) {
         std::uint64_t value = 0;
         for (;; ++c) {
             const char d = *c;
-            const int digit = d >= '0' && d <= '9' ? d - '0' : d >= 'a' && d <= 'f' ? d - 'a' + 10 : -1;
+            const int digit = d >= '0' && d <= '9'   ? d - '0'
+                              : d >= 'a' && d <= 'f' ? d - 'a' + 10
+                                                     : -1;
             if (digit < 0 || c >= lineEnd)
                 return value;
             value = value * 16 + static_cast<std::uint64_t>(digit);
@@ -214,7 +219,8 @@ bool nextMapping(std::size_t& position, tMapping& mapping) {
     ++c;
     mapping.readable = c < lineEnd && *c == 'r';
     const std::size_t length = static_cast<std::size_t>(lineEnd - line);
-    mapping.kernelPages = memmem(line, length, "[vvar]", 6) || memmem(line, length, "[vsyscall]", 10);
+    mapping.kernelPages =
+        memmem(line, length, "[vvar]", 6) || memmem(line, length, "[vsyscall]", 10);
     return true;
 }
 
@@ -304,8 +310,20 @@ void writeThread(DumpWriter& out, const tThreadSnapshot& thread) {
     out.memory(first, length);
 }
 
+// Only a file this call creates is written: never one reached through a
+// symbolic link, never one that somebody else made. An old dump of our own is
+// replaced; where we may not remove the name (another user's file in a shared
+// folder), nothing is written.
+int createDumpFile(const char* path) {
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_SYNC | O_CLOEXEC;
+    int fd = open(path, kFlags, 0600);
+    if (fd < 0 && errno == EEXIST && unlink(path) == 0)
+        fd = open(path, kFlags, 0600);
+    return fd;
+}
+
 bool writeDump(const char* path, unsigned level, int signal, std::uint64_t faultAddress) {
-    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_SYNC | O_CLOEXEC, 0600);
+    const int fd = createDumpFile(path);
     if (fd < 0)
         return false;
     DumpWriter out(fd);
@@ -451,6 +469,43 @@ bool writeCrashDumpNow() {
 
 bool lastCrashDumpSucceeded() {
     return lastResult.load();
+}
+
+namespace {
+
+// An existing folder counts only when it is a real folder of ours that nobody
+// else may enter.
+bool isPrivateFolder(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
+           (info.st_mode & 077) == 0;
+}
+
+bool makeFolders(const std::string& path) {
+    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        const std::string part = path.substr(0, slash);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+        if (slash == std::string::npos)
+            return true;
+    }
+}
+
+} // namespace
+
+std::string crashDumpFolder(const std::string& name) {
+    std::string base;
+    if (const char* state = std::getenv("XDG_STATE_HOME"); state && state[0] == '/')
+        base = state;
+    else if (const char* home = std::getenv("HOME"); home && home[0] == '/')
+        base = std::string(home) + "/.local/state";
+    else
+        return {};
+    const std::string folder = base + "/" + name;
+    if (name.empty() || name.find('/') != std::string::npos || !makeFolders(folder) ||
+        !isPrivateFolder(folder))
+        return {};
+    return folder;
 }
 
 } // namespace GP
