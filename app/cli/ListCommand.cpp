@@ -3,6 +3,7 @@
 #include "app/cli/CommandLine.h"
 #include "app/cli/Json.h"
 #include "app/cli/KeyboardScan.h"
+#include "gp/src/common/PrintableText.h"
 
 #include <cstdio>
 
@@ -15,14 +16,18 @@ void printText(const std::vector<tKeyboardEntry>& keyboards, bool simulated) {
     }
     for (const tKeyboardEntry& k : keyboards) {
         if (!k.opened) {
-            std::printf("%s: cannot be used: %s\n", GP::toUtf8(k.handle.path).c_str(), k.error.c_str());
+            std::printf("%s: cannot be used: %s\n",
+                        GP::printableText(GP::toUtf8(k.handle.path)).c_str(),
+                        GP::printableText(k.error).c_str());
             continue;
         }
         const std::string tag = modelTag(k.info.productId);
         std::printf("%s%s  %s mode  serial %s  installed %s  newest %s  %s\n",
                     tag.empty() ? "unknown model" : tag.c_str(), simulated ? " (simulated)" : "",
                     modeName(k.dfuProtocol).c_str(),
-                    k.info.serialNumber.empty() ? "-" : GP::toUtf8(k.info.serialNumber).c_str(),
+                    k.info.serialNumber.empty()
+                        ? "-"
+                        : GP::printableText(GP::toUtf8(k.info.serialNumber)).c_str(),
                     GP::toUtf8(k.installed).c_str(), GP::toUtf8(k.newest).c_str(),
                     k.updateAvailable ? "update available" : "up to date");
     }
@@ -32,7 +37,8 @@ void printJson(const std::vector<tKeyboardEntry>& keyboards, bool simulated) {
     std::printf("{\"simulated\": %s, \"keyboards\": [", simulated ? "true" : "false");
     const char* separator = "";
     for (const tKeyboardEntry& k : keyboards) {
-        std::printf("%s\n  {\"path\": %s", separator, jsonString(GP::toUtf8(k.handle.path)).c_str());
+        std::printf("%s\n  {\"path\": %s", separator,
+                    jsonString(GP::toUtf8(k.handle.path)).c_str());
         if (k.opened) {
             std::printf(", \"model\": %s, \"mode\": %s, \"serial\": %s, \"installed\": %s, "
                         "\"newest\": %s, \"updateAvailable\": %s}",
@@ -40,7 +46,8 @@ void printJson(const std::vector<tKeyboardEntry>& keyboards, bool simulated) {
                         jsonString(modeName(k.dfuProtocol)).c_str(),
                         jsonString(GP::toUtf8(k.info.serialNumber)).c_str(),
                         jsonString(GP::toUtf8(k.installed)).c_str(),
-                        jsonString(GP::toUtf8(k.newest)).c_str(), k.updateAvailable ? "true" : "false");
+                        jsonString(GP::toUtf8(k.newest)).c_str(),
+                        k.updateAvailable ? "true" : "false");
         } else {
             std::printf(", \"error\": %s}", jsonString(k.error).c_str());
         }

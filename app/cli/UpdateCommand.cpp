@@ -7,6 +7,7 @@
 #include "app/cli/SleepInhibitor.h"
 #include "app/cli/Terminal.h"
 #include "gp/src/common/Clock.h"
+#include "gp/src/common/PrintableText.h"
 #include "updater/FirmwareCatalogue.h"
 #include "updater/TARNUpdaterTexts.h"
 #include "updater/TARNUpdaterUpgradeLogic.h"
@@ -40,7 +41,9 @@ void printKeyboard(const tKeyboardEntry& k, bool simulated) {
     std::printf("Found %s %s%s in %s mode, serial number %s\n",
                 GP::toUtf8(texts().deviceName).c_str(), modelTag(k.info.productId).c_str(),
                 simulated ? " (simulated)" : "", modeName(k.dfuProtocol).c_str(),
-                k.info.serialNumber.empty() ? "-" : GP::toUtf8(k.info.serialNumber).c_str());
+                k.info.serialNumber.empty()
+                    ? "-"
+                    : GP::printableText(GP::toUtf8(k.info.serialNumber)).c_str());
     std::printf("  Installed firmware: %s\n  Newest firmware:    %s\n",
                 GP::toUtf8(k.installed).c_str(), GP::toUtf8(k.newest).c_str());
 }
@@ -53,13 +56,15 @@ const tKeyboardEntry* chooseKeyboard(const std::vector<tKeyboardEntry>& keyboard
         if (k.opened)
             usable.push_back(&k);
         else
-            std::fprintf(stderr, "A keyboard cannot be used: %s\n", k.error.c_str());
+            std::fprintf(stderr, "A keyboard cannot be used: %s\n",
+                         GP::printableText(k.error).c_str());
     }
     if (serial) {
         for (const tKeyboardEntry* k : usable)
             if (GP::toUtf8(k->info.serialNumber) == *serial)
                 return k;
-        std::printf("No TARN SERIES keyboard with serial number %s found.\n", serial->c_str());
+        std::printf("No TARN SERIES keyboard with serial number %s found.\n",
+                    GP::printableText(*serial).c_str());
         exitCode = kExitNoKeyboard;
         return nullptr;
     }
@@ -73,7 +78,7 @@ const tKeyboardEntry* chooseKeyboard(const std::vector<tKeyboardEntry>& keyboard
     std::printf("Several keyboards are connected; choose one with --serial:\n");
     for (const tKeyboardEntry* k : usable)
         std::printf("  %s  serial %s\n", modelTag(k->info.productId).c_str(),
-                    GP::toUtf8(k->info.serialNumber).c_str());
+                    GP::printableText(GP::toUtf8(k->info.serialNumber)).c_str());
     exitCode = kExitUsage;
     return nullptr;
 }

@@ -6,6 +6,7 @@
 #include "app/cli/UpdateCommand.h"
 #include "gp/src/common/Foundation.h"
 #include "gp/src/common/Log.h"
+#include "gp/src/common/PrintableText.h"
 #include "vhl2/sim/SimulatedBus.h"
 #include "vhl2/src/Bus.h"
 #include "vhl2/src/SystemBus.h"
@@ -38,11 +39,12 @@ int main(int argc, char** argv) {
     if (commandLine.simulate) {
         bus = VHL2::SimulatedBus::fromDescription(*commandLine.simulate, error);
         if (!bus) {
-            std::fprintf(stderr, "tarn-firmware: --simulate: %s\n", error.c_str());
+            std::fprintf(stderr, "tarn-firmware: --simulate: %s\n",
+                         GP::printableText(error).c_str());
             return kExitUsage;
         }
         std::fprintf(stderr, "Using simulated keyboards (%s), not USB.\n",
-                     commandLine.simulate->c_str());
+                     GP::printableText(*commandLine.simulate).c_str());
     } else {
         bus = VHL2::createSystemBus(error);
         if (!bus)

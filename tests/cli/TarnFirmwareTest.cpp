@@ -111,6 +111,17 @@ TEST(TarnFirmwareTest, SerialBeyondAsciiChoosesTheKeyboard) {
     EXPECT_TRUE(contains(run.output, "no newer firmware")) << run.output;
 }
 
+// A device's strings reach the terminal with their control characters escaped.
+TEST(TarnFirmwareTest, ControlCharactersInDeviceStringsAreEscaped) {
+    for (const char* command : {"list", "update"}) {
+        const tProgramResult run =
+            tarnFirmware({command, "--simulate", "model=49,rev=69,aux=13,serial=a\x1b[31mred\x07"});
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_TRUE(contains(run.output, "a\\x1b[31mred\\x07")) << run.output;
+        EXPECT_FALSE(contains(run.output, "\x1b")) << run.output;
+    }
+}
+
 TEST(TarnFirmwareTest, ListAsJsonIsValid) {
     const tProgramResult run =
         tarnFirmware({"list", "--json", "--simulate",

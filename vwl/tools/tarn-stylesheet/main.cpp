@@ -1,5 +1,6 @@
 // tarn-stylesheet: checks stylesheets and shows how they were read, for
 // people who make skins.
+#include "gp/src/common/PrintableText.h"
 #include "vwl/src/CompiledSelector.h"
 #include "vwl/src/LogListeners.h"
 #include "vwl/src/StyleDump.h"
@@ -34,7 +35,7 @@ int check(int count, char** files) {
     bool failed = false;
     VWL::ScopedLogListener listener([&](const GP::String& message) {
         failed = true;
-        std::printf("%s\n", GP::toUtf8(message).c_str());
+        std::printf("%s\n", GP::printableText(GP::toUtf8(message)).c_str());
     });
     for (int i = 0; i < count; ++i) {
         VWL::StyleParser2 parser;
@@ -52,7 +53,7 @@ int dump(const char* file) {
     bool failed = false;
     VWL::ScopedLogListener listener([&](const GP::String& message) {
         failed = true;
-        std::fprintf(stderr, "%s\n", GP::toUtf8(message).c_str());
+        std::fprintf(stderr, "%s\n", GP::printableText(GP::toUtf8(message)).c_str());
     });
     VWL::StyleParser2 parser;
     if (!parser.parseFile(file)) {
@@ -65,11 +66,12 @@ int dump(const char* file) {
         std::printf("rule %d\n", ++number);
         for (const VWL::tSelector& s : style.selectors)
             std::printf("  selector %s specificity 0x%08X line %d source %s\n",
-                        VWL::selectorText(s).c_str(), VWL::CompiledSelector(s).specificity(),
-                        s.line, s.source.c_str());
+                        GP::printableText(VWL::selectorText(s)).c_str(),
+                        VWL::CompiledSelector(s).specificity(), s.line,
+                        GP::printableText(s.source).c_str());
         for (const VWL::tDeclaration& d : style.declarations)
-            std::printf("  declaration %s %s\n", d.name.str().c_str(),
-                        VWL::valueText(d.value).c_str());
+            std::printf("  declaration %s %s\n", GP::printableText(d.name.str()).c_str(),
+                        GP::printableText(VWL::valueText(d.value)).c_str());
     }
     std::fflush(stdout);
     return failed ? 1 : 0;
