@@ -1,5 +1,7 @@
 #include "vhl2/sim/KeyboardDescription.h"
 
+#include "vhl2/sim/KeyboardModels.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <set>
@@ -35,16 +37,10 @@ bool parseNumber(const std::string& text, unsigned long max, unsigned long& valu
 }
 
 bool parseModel(const std::string& text, uint16_t& model) {
-    if (text == "25")
-        model = 0x1340;
-    else if (text == "49")
-        model = 0x1350;
-    else if (text == "61")
-        model = 0x1360;
-    else if (text == "88")
-        model = 0x1410;
-    else
+    const tSimulatedModel* row = findSimulatedModel(text.c_str());
+    if (!row)
         return false;
+    model = row->productId;
     return true;
 }
 
@@ -139,16 +135,8 @@ bool parseKeyboard(const std::string& text, tKeyboardConfig& config, std::string
 } // namespace
 
 std::string defaultSerial(uint16_t model) {
-    switch (model & 0xFFF0) {
-    case 0x1340:
-        return "TN25A1000001";
-    case 0x1360:
-        return "TN61A1000001";
-    case 0x1410:
-        return "TN88A1000001";
-    default:
-        return "TN49A1000001";
-    }
+    const tSimulatedModel* row = findSimulatedModel(model);
+    return (row ? row : findSimulatedModel("49"))->defaultSerial;
 }
 
 bool parseKeyboardDescriptions(const std::string& text, std::vector<tKeyboardConfig>& keyboards,

@@ -1,5 +1,6 @@
 #include "gp/src/common/String.h"
 #include "vhl2/sim/KeyboardModel.h"
+#include "vhl2/sim/KeyboardModels.h"
 #include "vhl2/src/DriverRequests.h"
 #include "vhl2/src/UsbStandard.h"
 
@@ -50,11 +51,9 @@ std::string KeyboardModel::manufacturer() const {
 }
 
 std::string KeyboardModel::product() const {
-    const char* size = (productId() & 0xFFF0) == 0x1340   ? "25"
-                       : (productId() & 0xFFF0) == 0x1360 ? "61"
-                       : (productId() & 0xFFF0) == 0x1410 ? "88"
-                                                          : "49";
-    return std::string("Tarn T") + size + (dfuMode_ ? " DFU" : "");
+    // A model outside the table (the tests' pad controller) answers as the 49-key one.
+    const tSimulatedModel* model = findSimulatedModel(productId());
+    return std::string("Tarn T") + (model ? model->keys : "49") + (dfuMode_ ? " DFU" : "");
 }
 
 std::string KeyboardModel::stringAt(uint8_t index) const {

@@ -132,7 +132,7 @@ bool DFUDevice::download(const uint8_t* image, uint32_t size, DFUStatus& status)
                status.state() == static_cast<uint8_t>(eDfuState::kDnloadIdle);
     };
 
-    // Pass 1: the full blocks; both requests always go out.
+    // The full blocks first; both requests always go out.
     for (uint32_t k = 0; k < fullBlocks; ++k) {
         const bool sent = sendBlock(static_cast<uint16_t>(k), image + k * blockSize,
                                     static_cast<uint16_t>(blockSize));
@@ -141,7 +141,7 @@ bool DFUDevice::download(const uint8_t* image, uint32_t size, DFUStatus& status)
             return false;
         report(tTransferProgress::kDfuDownload, (k + 1) * blockSize, size, k + 1, totalBlocks);
     }
-    // Pass 2: the partial block, numbered after the full ones.
+    // Then the partial block, numbered after the full ones.
     if (rest > 0) {
         if (!sendBlock(static_cast<uint16_t>(fullBlocks), image + fullBlocks * blockSize,
                        static_cast<uint16_t>(rest)))
@@ -150,7 +150,7 @@ bool DFUDevice::download(const uint8_t* image, uint32_t size, DFUStatus& status)
             return false;
         report(tTransferProgress::kDfuDownload, size, size, fullBlocks + 1, totalBlocks);
     }
-    // Pass 3: the empty block repeats the number of a partial block.
+    // Last the empty block, which repeats the number of a partial block.
     if (!sendBlock(static_cast<uint16_t>(fullBlocks), nullptr, 0))
         return false;
     if (!getStatus(status) || status.status() != 0)
