@@ -90,7 +90,7 @@ std::vector<CandidatePtr> StyleSet::candidates(Name property) const {
 }
 
 PropertyList StyleSet::buildList(const IStyleElement& element, Name property) const {
-    // Pass 1: the candidates for this widget key. Only what the key decides is
+    // First the candidates for this widget key. Only what the key decides is
     // tested here (type, style class, element id of the subject): attributes and
     // ancestors differ between widgets of one key and change over time.
     tKey key{element.typeName().identity(), element.styleClass().identity(),
@@ -104,7 +104,7 @@ PropertyList StyleSet::buildList(const IStyleElement& element, Name property) co
                                        }))
                  .first;
     }
-    // Pass 2: what matches this widget now, attributes and ancestors included.
+    // Then what matches this widget now, attributes and ancestors included.
     std::vector<CandidatePtr> kept;
     for (const CandidatePtr& c : it->second)
         if (c->selector->matchesWithoutStates(element, true))
