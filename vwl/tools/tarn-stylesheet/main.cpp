@@ -20,6 +20,7 @@ const char kHelp[] =
     "       file's folder) and prints every error, one per line, as\n"
     "         Stylesheet error: PATH:LINE - MESSAGE\n"
     "       Exit status 0 when there was none, 1 otherwise, 2 on bad usage.\n"
+    "       A load reads at most 64 stylesheets and 1 MiB of text in all.\n"
     "\n"
     "dump   prints the rules of FILE in the order they were read (imports\n"
     "       stand where their @import stands). Stable format, one item a line:\n"
@@ -29,6 +30,7 @@ const char kHelp[] =
     "       UNIT is one of none, px, %, bool, url, string, color. VALUE is an\n"
     "       integer, a decimal number, true or false, \"text\" for url and\n"
     "       string values, #AARRGGBB for colours, or - when it is empty.\n"
+    "       Control characters are shown escaped (\\x1b).\n"
     "       Errors are printed to standard error; the exit status is as for check.\n";
 
 int check(int count, char** files) {
