@@ -39,12 +39,15 @@ function(tarn_add_resources target)
     if(NOT EXISTS "${path}")
       message(FATAL_ERROR "${manifest}: no such file: ${file}")
     endif()
+    # Recorded when the program is built, so a damaged program file can be told.
+    file(SHA256 "${path}" digest)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${path}")
     set(symbol "${target}_${index}")
     string(APPEND asm ".balign 16\n.globl ${symbol}\n.hidden ${symbol}\n${symbol}:\n"
            ".incbin \"${path}\"\n.globl ${symbol}_end\n.hidden ${symbol}_end\n${symbol}_end:\n")
     string(APPEND externs "extern const unsigned char ${symbol}[], ${symbol}_end[];\n")
     string(APPEND rows "    {\"${type}\", \"${name}\", ${number}, ${symbol}, "
-           "static_cast<std::size_t>(${symbol}_end - ${symbol})},\n")
+           "static_cast<std::size_t>(${symbol}_end - ${symbol}), \"${digest}\"},\n")
     list(APPEND files "${path}")
     math(EXPR index "${index} + 1")
   endforeach()

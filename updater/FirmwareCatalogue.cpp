@@ -2,6 +2,7 @@
 
 #include "gp/src/common/FatalError.h"
 #include "gp/src/common/Resources.h"
+#include "gp/src/common/Sha256.h"
 
 namespace {
 
@@ -22,10 +23,11 @@ constexpr tImageName kImages[kFirmwareCatalogueSize] = {
     {0x1410, "TN88", "TN88_main.bin", 96512, "TN88_aux.bin", 17300},
 };
 
-const std::uint8_t* builtInImage(const char* name, std::uint32_t size) {
+const GP::BuiltInResource& builtInImage(const char* name, std::uint32_t size) {
     const GP::BuiltInResource* image = GP::findResource("FIRMWARE", name);
-    GP_ASSERT(image != nullptr && image->size == size, "built-in firmware image missing or of the wrong size");
-    return image->data;
+    GP_ASSERT(image != nullptr && image->size == size,
+              "built-in firmware image missing or of the wrong size");
+    return *image;
 }
 
 struct tCatalogue {
@@ -34,8 +36,10 @@ struct tCatalogue {
     tCatalogue() {
         for (int i = 0; i < kFirmwareCatalogueSize; ++i) {
             const tImageName& n = kImages[i];
-            rows[i] = {n.productId, builtInImage(n.main, n.mainSize), n.mainSize,
-                       builtInImage(n.aux, n.auxSize), n.auxSize};
+            const GP::BuiltInResource& main = builtInImage(n.main, n.mainSize);
+            const GP::BuiltInResource& aux = builtInImage(n.aux, n.auxSize);
+            rows[i] = {n.productId, main.data,   n.mainSize, aux.data,
+                       n.auxSize,   main.sha256, aux.sha256};
         }
     }
 };
@@ -54,6 +58,12 @@ const FirmwareCatalogueEntry* findFirmware(std::uint16_t productId) {
         if (rows[i].productId == model)
             return &rows[i];
     return nullptr;
+}
+
+bool firmwareIntact(const FirmwareCatalogueEntry& firmware) {
+    return firmware.mainSha256 && firmware.auxSha256 &&
+           GP::sha256Hex(firmware.mainImage, firmware.mainImageSize) == firmware.mainSha256 &&
+           GP::sha256Hex(firmware.auxImage, firmware.auxImageSize) == firmware.auxSha256;
 }
 
 const char* firmwareModelTag(std::uint16_t productId) {

@@ -12,6 +12,8 @@ struct FirmwareCatalogueEntry {
     std::uint32_t mainImageSize;
     const std::uint8_t* auxImage;
     std::uint32_t auxImageSize;
+    const char* mainSha256; // recorded when the program was built
+    const char* auxSha256;
 };
 
 constexpr int kFirmwareCatalogueSize = 4;
@@ -21,6 +23,10 @@ const FirmwareCatalogueEntry* firmwareCatalogue();
 
 // The row for a product id in either mode (the low four bits are ignored), or null.
 const FirmwareCatalogueEntry* findFirmware(std::uint16_t productId);
+
+// Whether both images still hold what was built in. A damaged program file
+// must not send its bytes to a keyboard.
+bool firmwareIntact(const FirmwareCatalogueEntry& firmware);
 
 // The model's tag ("TN25", "TN49", "TN61", "TN88"), as its pictures are named;
 // empty for a product id outside the catalogue.

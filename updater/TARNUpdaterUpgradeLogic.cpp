@@ -3,14 +3,17 @@
 #include "updater/FirmwareCatalogue.h"
 #include "updater/UpdateWorker.h"
 #include "vhl2/src/DFUDevice.h"
+#include "vhl2/src/DeviceIdentity.h"
 #include "vhl2/src/KnownDeviceTable.h"
 #include "vhl2/src/USBDeviceFactory.h"
 
 #include <boost/bind/bind.hpp>
+#include <vector>
 
 namespace {
 
 constexpr auto kJoinWait = boost::chrono::milliseconds(500);
+constexpr int kUpdatedDeviceScans = 2;
 
 GP::String decimal(int value) {
     return GP::toString(value);
@@ -37,6 +40,8 @@ VHL2::USBDeviceFilter TARNUpdaterUpgradeLogic::keyboardFilter() {
 }
 
 bool TARNUpdaterUpgradeLogic::scanForDevice() {
+    if (updated_)
+        return scanForUpdatedDevice();
     VHL2::USBDeviceFactory factory;
     factory.setCallbacks(boost::bind(&TARNUpdaterUpgradeLogic::onDeviceFound, this,
                                      boost::placeholders::_1, boost::placeholders::_2),
@@ -44,6 +49,46 @@ bool TARNUpdaterUpgradeLogic::scanForDevice() {
     factory.scan(keyboardFilter(), false);
     factory.reset();
     return device_->isOpen();
+}
+
+// Verifying another keyboard than the one updated would report a keyboard that
+// never came back, or failed its check, as updated.
+bool TARNUpdaterUpgradeLogic::scanForUpdatedDevice() {
+    const VHL2::USBDeviceInfo wanted = *updated_;
+    struct tSeen {
+        VHL2::USBDeviceOSHandle handle;
+        VHL2::USBDeviceInfo info;
+    };
+    std::vector<tSeen> sameModel;
+    VHL2::USBDeviceFactory factory;
+    factory.setCallbacks(
+        [&](const VHL2::USBDeviceOSHandle& handle, const VHL2::USBDeviceFilter& filter) {
+            tSeen seen{handle, {}};
+            if (VHL2::readDeviceIdentity(handle.path, filter.type, seen.info, true) &&
+                VHL2::modelId(seen.info.productId) == VHL2::modelId(wanted.productId))
+                sameModel.push_back(std::move(seen));
+        },
+        nullptr);
+    factory.scan(keyboardFilter(), false);
+    factory.reset();
+
+    const tSeen* match = nullptr;
+    if (!wanted.serialNumber.empty()) {
+        for (const tSeen& seen : sameModel)
+            if (seen.info.serialNumber == wanted.serialNumber)
+                match = &seen;
+    } else if (sameModel.size() == 1) {
+        match = &sameModel.front();
+    }
+    device_->close();
+    if (match && device_->openDfuCapable(match->handle) && device_->dfuProtocol() == 1) {
+        updated_.reset();
+        return true;
+    }
+    device_->close();
+    if (++updatedMisses_ >= kUpdatedDeviceScans)
+        updated_.reset();
+    return false;
 }
 
 void TARNUpdaterUpgradeLogic::onDeviceFound(const VHL2::USBDeviceOSHandle& handle,
@@ -63,6 +108,10 @@ bool TARNUpdaterUpgradeLogic::enterUpdateMode() {
         return false;
     if (device_->dfuProtocol() == 2)
         return true;
+    // A keyboard in update mode that gets no image is left worse than before.
+    const FirmwareCatalogueEntry* firmware = findFirmware(device_->info().productId);
+    if (firmware && !firmwareIntact(*firmware))
+        return false;
     if (!device_->detach())
         return false;
     if (!device_->reopenInDfuMode())
@@ -82,11 +131,14 @@ bool TARNUpdaterUpgradeLogic::startUpdate(UpdateStatus& status) {
         return false;
     }
     status.set(UpdateStatus::kRunning);
-    // A previous handle is released without joining; boost::thread_resource_error reaches the caller.
+    // A previous handle is released without joining; boost::thread_resource_error reaches the
+    // caller.
     boost::thread worker(boost::bind(&updateWorker, device_, sendAuxImage_, status));
     if (worker_.joinable())
         worker_.detach();
     worker_ = std::move(worker);
+    updated_ = device_->info();
+    updatedMisses_ = 0;
     return true;
 }
 

@@ -9,6 +9,7 @@
 
 #include <boost/thread/thread.hpp>
 #include <memory>
+#include <optional>
 
 namespace VHL2 {
 class DFUDevice;
@@ -28,6 +29,10 @@ public:
     TARNUpdaterUpgradeLogic(const TARNUpdaterUpgradeLogic&) = delete;
     TARNUpdaterUpgradeLogic& operator=(const TARNUpdaterUpgradeLogic&) = delete;
 
+    // After an update, until the updated keyboard is found again, a scan opens
+    // only that keyboard: same model and serial number; with an empty serial
+    // number, only when it is the one keyboard of its model on the bus. A
+    // keyboard that is not back in application mode is not opened.
     bool scanForDevice();
     bool enterUpdateMode();
     bool findDeviceInUpdateMode();
@@ -53,9 +58,17 @@ public:
 
     const VHL2::DFUDevice& device() const { return *device_; }
     bool sendAuxImage() const { return sendAuxImage_; }
+    // Whether the next scans look only for the keyboard the last update was sent to.
+    bool awaitsUpdatedDevice() const { return updated_.has_value(); }
 
 private:
+    bool scanForUpdatedDevice();
+
     std::shared_ptr<VHL2::DFUDevice> device_;
     boost::thread worker_;
     bool sendAuxImage_ = true;
+    // The identity of the keyboard the last update was sent to, and how many
+    // scans missed it; the wizard scans twice before it gives up.
+    std::optional<VHL2::USBDeviceInfo> updated_;
+    int updatedMisses_ = 0;
 };

@@ -30,7 +30,7 @@ void updateWorker(std::shared_ptr<VHL2::DFUDevice> device, bool sendAuxImage, Up
     int result = UpdateStatus::kNotStarted;
     if (device->isOpen() && device->dfuProtocol() == 2) {
         const FirmwareCatalogueEntry* firmware = findFirmware(device->info().productId);
-        if (!firmware) {
+        if (!firmware || !firmwareIntact(*firmware)) {
             status.set(UpdateStatus::kNotStarted);
             return;
         }

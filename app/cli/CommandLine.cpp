@@ -7,7 +7,8 @@ namespace {
 bool takeValue(int argc, const char* const* argv, int& i, std::optional<std::string>& into,
                std::string& error) {
     const char* name = argv[i];
-    const std::size_t nameLength = std::strchr(name, '=') ? std::strchr(name, '=') - name : std::strlen(name);
+    const std::size_t nameLength =
+        std::strchr(name, '=') ? std::strchr(name, '=') - name : std::strlen(name);
     if (name[nameLength] == '=') {
         into = std::string(name + nameLength + 1);
         return true;
@@ -98,7 +99,8 @@ const char* usageText() {
            "                   key=value lists separated by ';', for example\n"
            "                   \"model=88,rev=69,aux=12\" (keys: model rev aux serial mode\n"
            "                   transfer return-ms fail-block stall-block unplug-block\n"
-           "                   no-return new-serial aux-read dfu-info reject-image)\n"
+           "                   no-return new-serial aux-read dfu-info reject-image\n"
+           "                   silent-descriptors)\n"
            "  --version        print the version and exit\n"
            "\n"
            "Exit codes: 0 updated and verified, or up to date; 2 no keyboard found, or\n"

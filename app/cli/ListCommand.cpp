@@ -3,6 +3,7 @@
 #include "app/cli/CommandLine.h"
 #include "app/cli/Json.h"
 #include "app/cli/KeyboardScan.h"
+#include "gp/src/common/PrintableText.h"
 #include "vhl2/src/DevicePath.h"
 
 #include <cstdio>
@@ -23,7 +24,8 @@ void printText(const std::vector<tKeyboardEntry>& keyboards, bool simulated) {
     for (const tKeyboardEntry& k : keyboards) {
         if (!k.opened) {
             std::printf("USB %s  %s: cannot be used: %s\n", locationText(k).c_str(),
-                        GP::toUtf8(k.handle.path).c_str(), k.error.c_str());
+                        GP::printableText(GP::toUtf8(k.handle.path)).c_str(),
+                        GP::printableText(k.error).c_str());
             continue;
         }
         const std::string tag = modelTag(k.info.productId);
@@ -31,10 +33,12 @@ void printText(const std::vector<tKeyboardEntry>& keyboards, bool simulated) {
                     "  USB %s  %s\n",
                     tag.empty() ? "unknown model" : tag.c_str(), simulated ? " (simulated)" : "",
                     modeName(k.dfuProtocol).c_str(),
-                    k.info.serialNumber.empty() ? "-" : GP::toUtf8(k.info.serialNumber).c_str(),
+                    k.info.serialNumber.empty()
+                        ? "-"
+                        : GP::printableText(GP::toUtf8(k.info.serialNumber)).c_str(),
                     GP::toUtf8(k.installed).c_str(), GP::toUtf8(k.newest).c_str(),
                     k.updateAvailable ? "update available" : "up to date", locationText(k).c_str(),
-                    GP::toUtf8(k.handle.path).c_str());
+                    GP::printableText(GP::toUtf8(k.handle.path)).c_str());
     }
 }
 

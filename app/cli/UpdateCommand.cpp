@@ -9,6 +9,8 @@
 #include "app/cli/Terminal.h"
 #include "app/cli/UpdateLock.h"
 #include "gp/src/common/Clock.h"
+#include "gp/src/common/PrintableText.h"
+#include "updater/FirmwareCatalogue.h"
 #include "updater/TARNUpdaterTexts.h"
 #include "updater/TARNUpdaterUpgradeLogic.h"
 #include "vhl2/src/DevicePath.h"
@@ -42,7 +44,9 @@ void printKeyboard(const tKeyboardEntry& k, bool simulated) {
     std::printf("Found %s %s%s in %s mode, serial number %s\n",
                 GP::toUtf8(texts().deviceName).c_str(), modelTag(k.info.productId).c_str(),
                 simulated ? " (simulated)" : "", modeName(k.dfuProtocol).c_str(),
-                k.info.serialNumber.empty() ? "-" : GP::toUtf8(k.info.serialNumber).c_str());
+                k.info.serialNumber.empty()
+                    ? "-"
+                    : GP::printableText(GP::toUtf8(k.info.serialNumber)).c_str());
     std::printf("  Installed firmware: %s\n  Newest firmware:    %s\n",
                 GP::toUtf8(k.installed).c_str(), GP::toUtf8(k.newest).c_str());
 }
@@ -55,13 +59,15 @@ const tKeyboardEntry* chooseKeyboard(const std::vector<tKeyboardEntry>& keyboard
         if (k.opened)
             usable.push_back(&k);
         else
-            std::fprintf(stderr, "A keyboard cannot be used: %s\n", k.error.c_str());
+            std::fprintf(stderr, "A keyboard cannot be used: %s\n",
+                         GP::printableText(k.error).c_str());
     }
     if (serial) {
         for (const tKeyboardEntry* k : usable)
             if (GP::toUtf8(k->info.serialNumber) == *serial)
                 return k;
-        std::printf("No TARN SERIES keyboard with serial number %s found.\n", serial->c_str());
+        std::printf("No TARN SERIES keyboard with serial number %s found.\n",
+                    GP::printableText(*serial).c_str());
         exitCode = kExitNoKeyboard;
         return nullptr;
     }
@@ -75,19 +81,9 @@ const tKeyboardEntry* chooseKeyboard(const std::vector<tKeyboardEntry>& keyboard
     std::printf("Several keyboards are connected; choose one with --serial:\n");
     for (const tKeyboardEntry* k : usable)
         std::printf("  %s  serial %s\n", modelTag(k->info.productId).c_str(),
-                    GP::toUtf8(k->info.serialNumber).c_str());
+                    GP::printableText(GP::toUtf8(k->info.serialNumber)).c_str());
     exitCode = kExitUsage;
     return nullptr;
-}
-
-// Finds the keyboard with this serial number again (any keyboard when it has none).
-bool reopen(TARNUpdaterUpgradeLogic& logic, const GP::String& serial) {
-    std::vector<tKeyboardEntry> keyboards;
-    listKeyboards(keyboards);
-    for (const tKeyboardEntry& k : keyboards)
-        if (k.opened && (serial.empty() || k.info.serialNumber == serial))
-            return openKeyboard(logic, k.handle).empty();
-    return false;
 }
 
 class UpdateRun {
@@ -97,6 +93,13 @@ public:
           progress_(std::make_shared<ProgressBar>(standardOutputIsTerminal())) {}
 
     int run() {
+        const FirmwareCatalogueEntry* firmware = findFirmware(keyboard_.info.productId);
+        if (firmware && !firmwareIntact(*firmware)) {
+            std::printf("The firmware built into this program is damaged: it no longer matches "
+                        "the checksum recorded when the program was built. Nothing was sent to "
+                        "the keyboard. Please install the updater again.\n");
+            return kExitUpdateFailed;
+        }
         const std::string failure = openKeyboard(logic_, keyboard_.handle);
         if (!failure.empty()) {
             std::printf("The keyboard cannot be opened: %s\n", failure.c_str());
@@ -176,21 +179,25 @@ private:
         return true;
     }
 
+    // The logic's scan after an update opens only the keyboard that was updated.
     int verify() {
         std::printf("Checking the installed firmware...\n");
         std::fflush(stdout);
-        const GP::String serial = keyboard_.info.serialNumber;
-        if (!reopen(logic_, serial)) {
+        if (!description_.scanForDevice()()) {
             GP::sleepInterruptible(kRescanWait);
-            if (!reopen(logic_, serial))
+            if (!description_.scanForDevice()()) {
+                std::printf("The updated keyboard was not found again on its own, so the result "
+                            "could not be verified.\n");
                 return failed(UpdateStatus::kDone);
+            }
         }
         VHL2::USBDeviceInfo info;
         GP::String installed, newest;
         bool available = false;
         description_.getDeviceInfo()(info, installed, newest, available);
         std::printf("  Installed firmware: %s\n", GP::toUtf8(installed).c_str());
-        if (installed != newest)
+        // A keyboard ahead of us in one image shows other texts, yet needs nothing more.
+        if (available)
             return failed(UpdateStatus::kDone);
         sayState(u"The firmware of your %1% was successfully updated.");
         return kExitOK;

@@ -2,10 +2,12 @@
 
 #include "app/cli/CommandLine.h"
 #include "app/cli/ListCommand.h"
+#include "app/cli/Terminal.h"
 #include "app/cli/UpdateAllCommand.h"
 #include "app/cli/UpdateCommand.h"
 #include "gp/src/common/Foundation.h"
 #include "gp/src/common/Log.h"
+#include "gp/src/common/PrintableText.h"
 #include "gp/src/common/VersionInfo.h"
 #include "vhl2/sim/SimulatedBus.h"
 #include "vhl2/src/Bus.h"
@@ -15,6 +17,7 @@
 #include <cstdlib>
 
 int main(int argc, char** argv) {
+    treatLostOutputAsHarmless();
     tCommandLine commandLine;
     std::string error;
     if (!parseCommandLine(argc, argv, commandLine, error)) {
@@ -45,11 +48,12 @@ int main(int argc, char** argv) {
     if (commandLine.simulate) {
         bus = VHL2::SimulatedBus::fromDescription(*commandLine.simulate, error);
         if (!bus) {
-            std::fprintf(stderr, "tarn-firmware: --simulate: %s\n", error.c_str());
+            std::fprintf(stderr, "tarn-firmware: --simulate: %s\n",
+                         GP::printableText(error).c_str());
             return kExitUsage;
         }
         std::fprintf(stderr, "Using simulated keyboards (%s), not USB.\n",
-                     commandLine.simulate->c_str());
+                     GP::printableText(*commandLine.simulate).c_str());
     } else {
         bus = VHL2::createSystemBus(error);
         if (!bus)

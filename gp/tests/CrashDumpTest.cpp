@@ -7,6 +7,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -79,7 +80,8 @@ protected:
 };
 
 TEST_F(CrashDumpTest, CrashWritesSmallAndFullDumpsThenTheMessage) {
-    const std::string small = dir_ + "/small.dmp", full = dir_ + "/full.dmp", err = dir_ + "/stderr";
+    const std::string small = dir_ + "/small.dmp", full = dir_ + "/full.dmp",
+                      err = dir_ + "/stderr";
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -125,7 +127,8 @@ TEST_F(CrashDumpTest, CrashWritesSmallAndFullDumpsThenTheMessage) {
     std::ifstream errFile(err);
     std::stringstream errText;
     errText << errFile.rdbuf();
-    EXPECT_NE(errText.str().find("TRN Firmware Updater: The updater stopped unexpectedly."), std::string::npos)
+    EXPECT_NE(errText.str().find("TRN Firmware Updater: The updater stopped unexpectedly."),
+              std::string::npos)
         << errText.str();
 }
 
@@ -144,6 +147,55 @@ TEST_F(CrashDumpTest, AFileThatCannotBeCreatedMakesTheResultFalse) {
     const tDump dump = readDump(settings.smallDumpPath);
     EXPECT_EQ(dump.signal, 0);
     EXPECT_EQ(dump.threads, 1);
+}
+
+// A name planted in the dump's place, pointing at another file: the dump
+// replaces the link and leaves the file it pointed at alone.
+TEST_F(CrashDumpTest, APlantedSymbolicLinkIsNotFollowed) {
+    const std::string victim = dir_ + "/victim.txt";
+    std::ofstream(victim) << "untouched";
+    GP::tCrashDumpSettings settings;
+    settings.smallDumpPath = dir_ + "/small.dmp";
+    settings.selection = GP::kSmallDump;
+    ASSERT_EQ(symlink(victim.c_str(), settings.smallDumpPath.c_str()), 0);
+    GP::setCrashDumpSettings(settings);
+    GP::writeCrashDumpNow();
+
+    std::ifstream file(victim);
+    std::string text;
+    std::getline(file, text);
+    EXPECT_EQ(text, "untouched");
+    struct stat info {};
+    ASSERT_EQ(lstat(settings.smallDumpPath.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(readDump(settings.smallDumpPath).threads, 1);
+}
+
+TEST_F(CrashDumpTest, TheFolderIsTheUsersAlone) {
+    const char* saved = std::getenv("XDG_STATE_HOME");
+    const std::string savedValue = saved ? saved : "";
+    setenv("XDG_STATE_HOME", (dir_ + "/state").c_str(), 1);
+
+    const std::string folder = GP::crashDumpFolder("tarn");
+    EXPECT_EQ(folder, dir_ + "/state/tarn");
+    struct stat info {};
+    ASSERT_EQ(lstat(folder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_EQ(GP::crashDumpFolder("tarn"), folder); // found again as it is
+
+    // Open to others, or a link to somewhere else: not used.
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+    EXPECT_EQ(GP::crashDumpFolder("tarn"), "");
+    ASSERT_EQ(mkdir((dir_ + "/elsewhere").c_str(), 0700), 0);
+    ASSERT_EQ(symlink((dir_ + "/elsewhere").c_str(), (dir_ + "/state/linked").c_str()), 0);
+    EXPECT_EQ(GP::crashDumpFolder("linked"), "");
+    EXPECT_EQ(GP::crashDumpFolder("../escape"), "");
+
+    if (saved)
+        setenv("XDG_STATE_HOME", savedValue.c_str(), 1);
+    else
+        unsetenv("XDG_STATE_HOME");
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "gp/src/common/String.h"
 
+#include "gp/src/common/PrintableText.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -15,7 +17,8 @@ struct tUtf8Case {
 TEST(StringTest, Utf8DecodesAndReplacesInvalidSequences) {
     const tUtf8Case cases[] = {
         {"ascii", "abc", u"abc"},
-        {"two, three and four bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xB9", u"\u00E9\u20AC\U0001F3B9"},
+        {"two, three and four bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xB9",
+         u"\u00E9\u20AC\U0001F3B9"},
         {"lone continuation byte", "a\x80z", u"a\uFFFDz"},
         {"truncated sequence at end", "a\xE2\x82", u"a\uFFFD"},
         {"truncated sequence keeps what follows", "\xE2\x82z", u"\uFFFDz"},
@@ -51,7 +54,9 @@ TEST(StringTest, FormatFillsNumberedPlaceholders) {
     const tFormatCase cases[] = {
         {u"%1% / %2%", {u"69", u"13"}, u"69 / 13"},
         {u"%2%-%1%-%2%", {u"a", u"b"}, u"b-a-b"},
-        {u"Stylesheet error: %1%:%2% - %3%", {u"x.txt", u"4", u"bad"}, u"Stylesheet error: x.txt:4 - bad"},
+        {u"Stylesheet error: %1%:%2% - %3%",
+         {u"x.txt", u"4", u"bad"},
+         u"Stylesheet error: x.txt:4 - bad"},
         {u"100%% done", {}, u"100% done"},
         {u"%1% of %3%", {u"one"}, u"one of %3%"},
         {u"only %1%", {u"a", u"b", u"c"}, u"only a"},
@@ -61,6 +66,28 @@ TEST(StringTest, FormatFillsNumberedPlaceholders) {
     };
     for (const tFormatCase& c : cases)
         EXPECT_EQ(GP::formatText(c.pattern, c.arguments), c.expected) << GP::toUtf8(c.pattern);
+}
+
+TEST(PrintableTextTest, ControlsAreEscapedAndTheRestKept) {
+    const struct {
+        std::string text, printed;
+    } cases[] = {
+        {"a\x1b[31mred", "a\\x1b[31mred"},
+        {std::string("cut\0here", 8), "cut\\x00here"},
+        {"tab\tbell\x07"
+         "del\x7f",
+         "tab\\x09bell\\x07"
+         "del\\x7f"},
+        {"csi\xc2\x9b"
+         "2J",
+         "csi\\u009b2J"},
+        {"\xc3\x9c"
+         "1 \xe2\x82\xac \xc2\xa0ok",
+         "\xc3\x9c"
+         "1 \xe2\x82\xac \xc2\xa0ok"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GP::printableText(c.text), c.printed) << c.printed;
 }
 
 } // namespace

@@ -16,8 +16,7 @@ struct tPictureUse {
     int fixedLeft = 0, fixedRight = 0, fixedTop = 0, fixedBottom = 0;
 };
 
-// The picture rules of a stylesheet, found with a deliberately small reader:
-// enough for the updater's own file, not a replacement for the real parser.
+// The picture rules of a stylesheet, as the stylesheet parser reads them.
 std::vector<tPictureUse> pictureUses(std::string_view stylesheet);
 
 } // namespace TarnResourcesTest

@@ -1,11 +1,12 @@
 #include "gp/src/common/Resources.h"
 #include "resources/tests/PictureUses.h"
+#include "vwl/src/Picture.h"
 
 #include <algorithm>
 #include <cctype>
 #include <gtest/gtest.h>
 #include <map>
-#include <png.h>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,32 +16,8 @@ namespace {
 using TarnResourcesTest::pictureUses;
 using TarnResourcesTest::tPictureUse;
 
-struct tDecoded {
-    bool ok = false;
-    std::string error;
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgba;
-};
-
-tDecoded decode(const GP::BuiltInResource& resource) {
-    tDecoded out;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, resource.data, resource.size)) {
-        out.error = image.message;
-        return out;
-    }
-    image.format = PNG_FORMAT_RGBA;
-    out.rgba.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr)) {
-        out.error = image.message;
-        png_image_free(&image);
-        return out;
-    }
-    out.ok = true;
-    out.width = static_cast<int>(image.width);
-    out.height = static_cast<int>(image.height);
-    return out;
+std::shared_ptr<VWL::Picture> decode(const GP::BuiltInResource& resource, std::string& error) {
+    return VWL::Picture::decodePng(resource.data, resource.size, &error);
 }
 
 std::string lower(std::string s) {
@@ -99,35 +76,35 @@ TEST(Pictures, DecodeAndHaveWholeFramesThatFitTheirWidgets) {
         SCOPED_TRACE(use.selectors + " -> " + use.picture);
         const GP::BuiltInResource* resource = GP::findResource("PICTURE", use.picture);
         ASSERT_NE(resource, nullptr);
-        tDecoded png = decode(*resource);
-        ASSERT_TRUE(png.ok) << png.error;
+        std::string error;
+        const auto png = decode(*resource, error);
+        ASSERT_TRUE(png) << error;
         ASSERT_GT(use.animations, 0);
-        ASSERT_EQ(png.height % use.animations, 0)
-            << png.height << " rows for " << use.animations << " frames";
-        const int frameHeight = png.height / use.animations;
+        ASSERT_EQ(png->height() % use.animations, 0)
+            << png->height() << " rows for " << use.animations << " frames";
+        const int frameHeight = png->height() / use.animations;
 
         if (use.stretched) {
             // Something must remain between the fixed borders to stretch.
-            EXPECT_GT(png.width, use.fixedLeft + use.fixedRight);
+            EXPECT_GT(png->width(), use.fixedLeft + use.fixedRight);
             EXPECT_GT(frameHeight, use.fixedTop + use.fixedBottom);
         } else {
             auto expected = kUnstretchedFrameSizes.find(lower(use.picture));
             ASSERT_NE(expected, kUnstretchedFrameSizes.end())
                 << "no geometry known for this picture";
-            EXPECT_EQ(png.width, expected->second.first);
+            EXPECT_EQ(png->width(), expected->second.first);
             EXPECT_EQ(frameHeight, expected->second.second);
         }
 
         // Every frame shows something and no two frames are the same, which a
         // misplaced frame in the source would break.
-        const std::size_t frameBytes = static_cast<std::size_t>(png.width) * frameHeight * 4;
-        std::set<std::string> frames;
+        const std::size_t framePixels = static_cast<std::size_t>(png->width()) * frameHeight;
+        std::set<std::vector<std::uint32_t>> frames;
         for (int f = 0; f < use.animations; ++f) {
-            std::string frame(png.rgba.begin() + f * frameBytes,
-                              png.rgba.begin() + (f + 1) * frameBytes);
-            bool visible = false;
-            for (std::size_t i = 3; i < frame.size() && !visible; i += 4)
-                visible = frame[i] != 0;
+            const auto first = png->pixels().begin() + f * framePixels;
+            std::vector<std::uint32_t> frame(first, first + framePixels);
+            const bool visible = std::any_of(frame.begin(), frame.end(),
+                                             [](std::uint32_t argb) { return argb >> 24 != 0; });
             EXPECT_TRUE(visible) << "frame " << f << " is empty";
             frames.insert(frame);
         }

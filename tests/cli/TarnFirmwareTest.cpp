@@ -2,12 +2,22 @@
 #include "tests/cli/ProgramRun.h"
 
 #include <csignal>
+#include <fcntl.h>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
-tProgramResult tarnFirmware(std::vector<std::string> arguments,
-                            const std::function<void(const std::string&, int)>& onOutput = nullptr) {
+tProgramResult
+tarnFirmware(std::vector<std::string> arguments,
+             const std::function<void(const std::string&, int)>& onOutput = nullptr) {
     arguments.insert(arguments.begin(), TARN_FIRMWARE_PATH);
     return runProgram(arguments, onOutput);
 }
@@ -39,30 +49,47 @@ TEST_P(UpdateRun, ExitCodeAndMessages) {
     std::size_t from = 0;
     for (const char* text : c.says) {
         const std::size_t at = run.output.find(text, from);
-        EXPECT_NE(at, std::string::npos) << "missing \"" << text << "\" in order in:\n" << run.output;
+        EXPECT_NE(at, std::string::npos) << "missing \"" << text << "\" in order in:\n"
+                                         << run.output;
         from = at == std::string::npos ? from : at;
     }
     for (const char* text : c.neverSays)
-        EXPECT_FALSE(contains(run.output, text)) << "unexpected \"" << text << "\" in:\n" << run.output;
+        EXPECT_FALSE(contains(run.output, text)) << "unexpected \"" << text << "\" in:\n"
+                                                 << run.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Keyboards, UpdateRun,
     ::testing::Values(
-        tUpdateCase{"MainImageOnly", "model=49,rev=68,aux=13", 0,
+        tUpdateCase{"MainImageOnly",
+                    "model=49,rev=68,aux=13",
+                    0,
                     {"simulated", "Installed firmware: 68", "main image", "94720 / 94720 bytes",
-                     "Restarting the keyboard", "The firmware of your TARN SERIES Keyboard was successfully updated."},
+                     "Restarting the keyboard",
+                     "The firmware of your TARN SERIES Keyboard was successfully updated."},
                     {"auxiliary image"}},
-        tUpdateCase{"BothImagesMainFirst", "model=49,rev=69,aux=12", 0,
+        tUpdateCase{"BothImagesMainFirst",
+                    "model=49,rev=69,aux=12",
+                    0,
                     {"69 / 12", "69 / 13", "main image", "auxiliary image", "17192 / 17192 bytes",
                      "Restarting the keyboard", "successfully updated"},
                     {}},
-        tUpdateCase{"UpToDate", "model=88,rev=69,aux=14", 0,
+        tUpdateCase{"UpToDate",
+                    "model=88,rev=69,aux=14",
+                    0,
                     {"Currently there is no newer firmware for your TARN SERIES Keyboard."},
                     {"Entering firmware update mode"}},
-        tUpdateCase{"UnpluggedDuringDownload", "model=49,unplug-block=20", 4, {"(error -2)"}, {"successfully updated"}},
-        tUpdateCase{"NeverBackInUpdateMode", "model=49,no-return", 3, {"power-cycle it"}, {"main image"}},
-        tUpdateCase{"SeveralWithoutSerial", "model=61,rev=60,aux=13;model=25,rev=69,aux=13", 64, {"--serial", "TN61", "TN25"},
+        tUpdateCase{"UnpluggedDuringDownload",
+                    "model=49,unplug-block=20",
+                    4,
+                    {"(error -2)"},
+                    {"successfully updated"}},
+        tUpdateCase{
+            "NeverBackInUpdateMode", "model=49,no-return", 3, {"power-cycle it"}, {"main image"}},
+        tUpdateCase{"SeveralWithoutSerial",
+                    "model=61,rev=60,aux=13;model=25,rev=69,aux=13",
+                    64,
+                    {"--serial", "TN61", "TN25"},
                     {"Entering firmware update mode"}},
         tUpdateCase{"NoKeyboard", "", 2, {"Please connect your TARN SERIES Keyboard"}, {}},
         tUpdateCase{"UnknownKeyInDescription", "model=49,colour=red", 64, {"colour"}, {}}),
@@ -77,9 +104,28 @@ TEST(TarnFirmwareTest, SerialChoosesAmongSeveralKeyboards) {
     EXPECT_TRUE(contains(run.output, "no newer firmware")) << run.output;
 }
 
-TEST(TarnFirmwareTest, ListAsJsonIsValid) {
+TEST(TarnFirmwareTest, SerialBeyondAsciiChoosesTheKeyboard) {
     const tProgramResult run = tarnFirmware(
-        {"list", "--json", "--simulate", "model=49,rev=68,serial=Quote\"Back\\slash;model=88,mode=dfu,serial="});
+        {"update", "--serial", "\u00dc1", "--simulate", "model=49,rev=69,aux=13,serial=\u00dc1"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(contains(run.output, "no newer firmware")) << run.output;
+}
+
+// A device's strings reach the terminal with their control characters escaped.
+TEST(TarnFirmwareTest, ControlCharactersInDeviceStringsAreEscaped) {
+    for (const char* command : {"list", "update"}) {
+        const tProgramResult run =
+            tarnFirmware({command, "--simulate", "model=49,rev=69,aux=13,serial=a\x1b[31mred\x07"});
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_TRUE(contains(run.output, "a\\x1b[31mred\\x07")) << run.output;
+        EXPECT_FALSE(contains(run.output, "\x1b")) << run.output;
+    }
+}
+
+TEST(TarnFirmwareTest, ListAsJsonIsValid) {
+    const tProgramResult run =
+        tarnFirmware({"list", "--json", "--simulate",
+                      "model=49,rev=68,serial=Quote\"Back\\slash;model=88,mode=dfu,serial="});
     EXPECT_EQ(run.exitCode, 0);
     const std::size_t json = run.output.find('{');
     ASSERT_NE(json, std::string::npos) << run.output;
@@ -89,9 +135,11 @@ TEST(TarnFirmwareTest, ListAsJsonIsValid) {
 }
 
 TEST(TarnFirmwareTest, UsageErrors) {
-    for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{}, {"flash"}, {"update", "--json"}, {"list", "--serial", "X"},
-          {"update", "--simulate"}}) {
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{},
+                                                      {"flash"},
+                                                      {"update", "--json"},
+                                                      {"list", "--serial", "X"},
+                                                      {"update", "--simulate"}}) {
         EXPECT_EQ(tarnFirmware(arguments).exitCode, 64);
     }
     EXPECT_EQ(tarnFirmware({"--help"}).exitCode, 0);
@@ -99,14 +147,14 @@ TEST(TarnFirmwareTest, UsageErrors) {
 
 TEST(TarnFirmwareTest, FirstInterruptWarnsSecondStops) {
     int sent = 0;
-    const tProgramResult run = tarnFirmware(
-        {"update", "--simulate", "model=49,rev=68,aux=13,return-ms=100"},
-        [&](const std::string& output, int pid) {
-            if (sent == 0 && contains(output, "Please stand by"))
-                kill(pid, SIGINT), ++sent;
-            else if (sent == 1 && contains(output, "Press Ctrl-C again"))
-                kill(pid, SIGINT), ++sent;
-        });
+    const tProgramResult run =
+        tarnFirmware({"update", "--simulate", "model=49,rev=68,aux=13,return-ms=100"},
+                     [&](const std::string& output, int pid) {
+                         if (sent == 0 && contains(output, "Please stand by"))
+                             kill(pid, SIGINT), ++sent;
+                         else if (sent == 1 && contains(output, "Press Ctrl-C again"))
+                             kill(pid, SIGINT), ++sent;
+                     });
     EXPECT_EQ(sent, 2) << run.output;
     EXPECT_EQ(run.exitCode, 130) << run.output;
     EXPECT_TRUE(contains(run.output, "Stopped")) << run.output;
@@ -115,13 +163,103 @@ TEST(TarnFirmwareTest, FirstInterruptWarnsSecondStops) {
 
 TEST(TarnFirmwareTest, ASingleInterruptLetsTheUpdateFinish) {
     bool sent = false;
-    const tProgramResult run = tarnFirmware({"update", "--simulate", "model=49,rev=68,aux=13,return-ms=100"},
-                                            [&](const std::string& output, int pid) {
-                                                if (!sent && contains(output, "Please stand by"))
-                                                    kill(pid, SIGINT), sent = true;
-                                            });
+    const tProgramResult run =
+        tarnFirmware({"update", "--simulate", "model=49,rev=68,aux=13,return-ms=100"},
+                     [&](const std::string& output, int pid) {
+                         if (!sent && contains(output, "Please stand by"))
+                             kill(pid, SIGINT), sent = true;
+                     });
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_TRUE(contains(run.output, "stopping now may leave the keyboard in update mode")) << run.output;
+    EXPECT_TRUE(contains(run.output, "stopping now may leave the keyboard in update mode"))
+        << run.output;
+    EXPECT_TRUE(contains(run.output, "successfully updated")) << run.output;
+}
+
+// The keyboard with no serial number is updated and never comes back; the
+// other one, up to date, must not be taken for it.
+TEST(TarnFirmwareTest, AnotherKeyboardDoesNotConfirmTheUpdate) {
+    const tProgramResult run = tarnFirmware(
+        {"update", "--serial=", "--simulate",
+         "model=25,rev=69,aux=13,serial=B;model=88,rev=68,serial=,mode=dfu,return-ms=60000"});
+    EXPECT_EQ(run.exitCode, 4) << run.output;
+    EXPECT_TRUE(contains(run.output, "could not be verified")) << run.output;
+    EXPECT_FALSE(contains(run.output, "successfully updated")) << run.output;
+}
+
+// Its auxiliary image is ahead of ours: after the main image nothing is due,
+// though "69 / 15" is not "69 / 13".
+TEST(TarnFirmwareTest, AKeyboardAheadInOneImageIsUpdated) {
+    const tProgramResult run =
+        tarnFirmware({"update", "--simulate", "model=25,rev=68,aux=15,mode=dfu,return-ms=100"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(contains(run.output, "69 / 15")) << run.output;
+    EXPECT_TRUE(contains(run.output, "successfully updated")) << run.output;
+}
+
+std::string fileBytes(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A program file damaged inside a built-in image: the update is refused before
+// the keyboard is even detached.
+TEST(TarnFirmwareTest, ADamagedBuiltInImageIsNeverSent) {
+    std::string program = fileBytes(TARN_FIRMWARE_PATH);
+    const std::string image = fileBytes(TN49_MAIN_IMAGE_PATH);
+    ASSERT_GT(image.size(), 5000u);
+    const std::size_t at = program.find(image.substr(4000, 64));
+    ASSERT_NE(at, std::string::npos);
+    program[at + 10] ^= 0x40;
+    const std::string damaged = ::testing::TempDir() + "tarn-firmware-damaged";
+    std::ofstream(damaged, std::ios::binary | std::ios::trunc) << program;
+    ASSERT_EQ(chmod(damaged.c_str(), 0755), 0);
+
+    const tProgramResult run =
+        runProgram({damaged, "update", "--simulate", "model=49,rev=68,aux=13"});
+    unlink(damaged.c_str());
+    EXPECT_EQ(run.exitCode, 4) << run.output;
+    EXPECT_TRUE(contains(run.output, "damaged")) << run.output;
+    EXPECT_FALSE(contains(run.output, "Entering firmware update mode")) << run.output;
+}
+
+// Standard output is a pipe whose reader quits early (`| head -4`).
+TEST(TarnFirmwareTest, AClosedOutputPipeDoesNotStopTheUpdate) {
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_adddup2(&files, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&files, out[0]);
+    const char* argv[] = {TARN_FIRMWARE_PATH, "update", "--simulate",
+                          "model=49,rev=68,aux=13,mode=dfu,return-ms=100", nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &files, nullptr, const_cast<char* const*>(argv), environ),
+              0);
+    posix_spawn_file_actions_destroy(&files);
+    close(out[1]);
+    int lines = 0;
+    char c;
+    while (lines < 4 && read(out[0], &c, 1) == 1)
+        lines += c == '\n';
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+}
+
+TEST(TarnFirmwareTest, AHangUpIsTakenAsTheFirstInterrupt) {
+    int sent = 0;
+    const tProgramResult run =
+        tarnFirmware({"update", "--simulate", "model=49,rev=68,aux=13,mode=dfu,return-ms=100"},
+                     [&](const std::string& output, int pid) {
+                         if (sent < 2 && contains(output, "Please stand by"))
+                             kill(pid, SIGHUP), ++sent;
+                     });
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(contains(run.output, "stopping now may leave the keyboard in update mode"))
+        << run.output;
     EXPECT_TRUE(contains(run.output, "successfully updated")) << run.output;
 }
 

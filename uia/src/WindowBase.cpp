@@ -59,6 +59,9 @@ void WindowBase::destroy() {
     if (!native_)
         return;
     native_.reset();
+    // What was queued for the window is gone with it, as for any destroyed window.
+    if (MessageLoop* loop = MessageLoop::ui())
+        loop->forgetTarget(this);
     onDestroyed();
 }
 

@@ -199,11 +199,24 @@ TEST_F(HeadlessWindowTest, EventsOfADestroyedWindowAreDropped) {
             return StandaloneWindow::handleEvent(code, data);
         }
     };
-    auto window = std::make_unique<Counting>();
-    ASSERT_TRUE(window->create({}, kNormalWindow, kDialogStyle));
-    display.inject(window->handle(), kFocusInEvent);
-    window.reset();
+    // Its native window is destroyed while an event for it waits in the queue;
+    // the object lives on, so an event wrongly delivered would be counted.
+    Counting window;
+    ASSERT_TRUE(window.create({}, kNormalWindow, kDialogStyle));
+    display.inject(window.handle(), kFocusInEvent);
+    window.destroy();
+    const int before = window.events;
     bool done = false;
+    loop.postCall([&] { done = true; });
+    EXPECT_TRUE(loop.runUntil([&] { return done; }, std::chrono::seconds(1)));
+    EXPECT_EQ(window.events, before);
+
+    // And an object gone with its window is not reached at all (the sanitizer build checks it).
+    auto gone = std::make_unique<Counting>();
+    ASSERT_TRUE(gone->create({}, kNormalWindow, kDialogStyle));
+    display.inject(gone->handle(), kFocusInEvent);
+    gone.reset();
+    done = false;
     loop.postCall([&] { done = true; });
     EXPECT_TRUE(loop.runUntil([&] { return done; }, std::chrono::seconds(1)));
 }

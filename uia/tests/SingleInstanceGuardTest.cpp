@@ -8,6 +8,7 @@
 #include "uia/tests/TestApplication.h"
 #include "uia/tests/Watchdog.h"
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace UIA;
@@ -135,6 +137,63 @@ TEST_F(SingleInstanceGuardTest, ArgumentsThatAreNoExistingFileAreNotPassed) {
         ASSERT_TRUE(loop.runUntil([&] { return raises == before + 1; }, std::chrono::seconds(3)));
     }
     EXPECT_TRUE(copies.empty());
+}
+
+// A raw client of the first instance's socket.
+int connectTo(const GP::String& name) {
+    const std::string socketName = SingleInstanceGuard::socketName(name, getuid());
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path + 1, socketName.data(), socketName.size());
+    const socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + socketName.size());
+    const int client = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (client >= 0 && connect(client, reinterpret_cast<sockaddr*>(&address), length) != 0) {
+        close(client);
+        return -1;
+    }
+    return client;
+}
+
+// A neighbour that trickles a byte now and then must not hold the loop: the
+// next start is still answered at once.
+TEST_F(SingleInstanceGuardTest, ATricklingConnectionDoesNotHoldTheLoop) {
+    const int trickler = connectTo(name);
+    ASSERT_GE(trickler, 0);
+    std::atomic<bool> stop{false};
+    std::thread trickle([&] {
+        const std::uint32_t header[2] = {kOpenFileCopyDataId, 60000};
+        const char* bytes = reinterpret_cast<const char*>(header);
+        for (int i = 0; !stop && i < 100; ++i) {
+            if (send(trickler, i < 8 ? bytes + i : "x", 1, MSG_NOSIGNAL) != 1)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(secondStart(name, {}), 0);
+    EXPECT_TRUE(loop.runUntil([&] { return raises == 1; }, std::chrono::seconds(3)));
+    stop = true;
+    trickle.join();
+    close(trickler);
+    EXPECT_TRUE(copies.empty());
+}
+
+// One connection hands over one file at most, however many it sends.
+TEST_F(SingleInstanceGuardTest, AFloodOfFilesFromOneConnectionIsCutToOne) {
+    const int flooder = connectTo(name);
+    ASSERT_GE(flooder, 0);
+    const std::vector<std::uint8_t> path = utf16WithZero("/tmp/x");
+    for (int i = 0; i < 50; ++i) {
+        const std::uint32_t header[2] = {kOpenFileCopyDataId, std::uint32_t(path.size())};
+        ASSERT_EQ(send(flooder, header, sizeof header, MSG_NOSIGNAL), ssize_t(sizeof header));
+        ASSERT_EQ(send(flooder, path.data(), path.size(), MSG_NOSIGNAL), ssize_t(path.size()));
+    }
+    const std::uint32_t raise[2] = {1, 0};
+    send(flooder, raise, sizeof raise, MSG_NOSIGNAL);
+    close(flooder);
+    EXPECT_EQ(secondStart(name, {}), 0);
+    ASSERT_TRUE(loop.runUntil([&] { return raises >= 1; }, std::chrono::seconds(3)));
+    EXPECT_EQ(copies.size(), 1u);
 }
 
 TEST_F(SingleInstanceGuardTest, OtherNamesAndTheEndOfTheFirstFreeTheWay) {

@@ -50,11 +50,38 @@ TEST(WebAddressTest, AddressGoesToXdgOpenWhichRunsDetached) {
     fs::remove_all(directory);
 }
 
+// The processes whose parent is this one, zombies included.
+int childCount() {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line))
+            continue;
+        // pid (comm) state ppid ...: the name may hold spaces and brackets.
+        const std::size_t close = line.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream rest(line.substr(close + 1));
+        std::string state;
+        long parent = 0;
+        rest >> state >> parent;
+        count += parent == getpid();
+    }
+    return count;
+}
+
+// No opener on PATH: the call returns, and leaves neither a zombie nor a copy
+// of this process behind (the child that finds no opener ends at once).
 TEST(WebAddressTest, MissingOpenerIsIgnored) {
     const fs::path empty = fs::temp_directory_path() / ("uia-web-none-" + std::to_string(getpid()));
     fs::create_directories(empty);
-    ScopedPath path(empty);
-    UIA::openWebAddress(u"https://example.com/");
+    const int before = childCount();
+    {
+        ScopedPath path(empty);
+        UIA::openWebAddress(u"https://example.com/");
+    }
+    EXPECT_EQ(childCount(), before);
     fs::remove_all(empty);
 }
 

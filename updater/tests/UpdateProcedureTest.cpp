@@ -78,6 +78,63 @@ TEST_F(LogicFixture, FaultMatrix) {
     }
 }
 
+struct tVerifyCase {
+    const char* keyboards; // the scan opens the last one, which is updated
+    bool found;            // the scans after the update open it again
+};
+
+// After an update only the keyboard that was updated may be checked: a scan that
+// opened another one would confirm an update that never arrived.
+TEST_F(LogicFixture, TheCheckAfterAnUpdateFindsOnlyTheUpdatedKeyboard) {
+    const tVerifyCase cases[] = {
+        {"model=25,rev=69,aux=13,serial=B;model=88,rev=68,serial=,mode=dfu", true},
+        {"model=61,rev=69,aux=13,serial=T;model=49,rev=68,serial=S", true},
+        // It never came back; the other keyboard is up to date.
+        {"model=25,rev=69,aux=13,serial=B;model=88,rev=68,serial=,mode=dfu,return-ms=60000", false},
+        {"model=49,rev=69,aux=13,serial=T;model=49,rev=68,serial=S,mode=dfu,return-ms=60000",
+         false},
+        // The same serial number on another model is another keyboard.
+        {"model=61,rev=69,aux=13,serial=S;model=49,rev=68,serial=S,mode=dfu,return-ms=60000",
+         false},
+        // Without a serial number, two of one model cannot be told apart.
+        {"model=88,rev=69,aux=14,serial=;model=88,rev=68,serial=", false},
+    };
+    for (const tVerifyCase& c : cases) {
+        SCOPED_TRACE(c.keyboards);
+        describe(c.keyboards);
+        auto logic = std::make_unique<TARNUpdaterUpgradeLogic>();
+        ASSERT_TRUE(logic->scanForDevice());
+        VHL2::USBDeviceInfo info;
+        GP::String installed, newest;
+        bool available = false;
+        logic->getDeviceInfo(info, installed, newest, available);
+        ASSERT_TRUE(available);
+        ASSERT_TRUE(logic->enterUpdateMode());
+        UpdateStatus status;
+        ASSERT_TRUE(logic->startUpdate(status));
+        ASSERT_EQ(awaitStatus(status), UpdateStatus::kDone);
+        EXPECT_TRUE(logic->awaitsUpdatedDevice());
+
+        clock.advance(std::chrono::milliseconds(5000));
+        // The wizard scans, waits and scans once more.
+        bool found = logic->scanForDevice();
+        if (!found) {
+            clock.advance(std::chrono::milliseconds(5000));
+            found = logic->scanForDevice();
+        }
+        EXPECT_EQ(found, c.found);
+        EXPECT_EQ(logic->device().isOpen(), c.found);
+        if (found) {
+            logic->getDeviceInfo(info, installed, newest, available);
+            EXPECT_EQ(installed, newest);
+            EXPECT_EQ(info.productId, bus->keyboard(bus->portCount() - 1).productId());
+        }
+        // Then a scan looks at every keyboard again.
+        EXPECT_FALSE(logic->awaitsUpdatedDevice());
+        EXPECT_TRUE(logic->scanForDevice());
+    }
+}
+
 // The driver's interface class also lists the maker's pad controller, whose
 // firmware is not built in: the worker stops at once, sends nothing, keeps the
 // device open and does not wait.

@@ -2,6 +2,7 @@
 // 88-key keyboard to a simulated keyboard that answers at once, so what is
 // measured is our request path (DFUDevice, USBDevice, the driver shim, the bus
 // interface) plus the model's own bookkeeping and its CRC at manifestation.
+#include "vhl2/sim/FirmwareImage.h"
 #include "vhl2/sim/KeyboardModel.h"
 #include "vhl2/sim/SimulatedBus.h"
 #include "vhl2/src/DFUDevice.h"
@@ -12,24 +13,13 @@
 
 #include <benchmark/benchmark.h>
 #include <vector>
-#include <zlib.h>
 
 namespace {
 
 using namespace VHL2;
 
 std::vector<uint8_t> mainImage88() {
-    constexpr size_t kSize = 96512;
-    std::vector<uint8_t> image(kSize);
-    for (size_t i = 16; i < kSize; ++i)
-        image[i] = static_cast<uint8_t>(i * 13 + 5);
-    image[0] = 'T', image[1] = 'N', image[2] = 'F', image[3] = 'W';
-    putLe16(image.data() + 4, 0x08);
-    image[6] = 1;
-    image[7] = 69;
-    putLe32(image.data() + 8, kSize - 16);
-    putLe32(image.data() + 12, static_cast<uint32_t>(crc32(0, image.data() + 16, kSize - 16)));
-    return image;
+    return makeFirmwareImage(0x08, 1, 69, 96512 - 16);
 }
 
 void BM_DownloadMainImage(benchmark::State& state) {

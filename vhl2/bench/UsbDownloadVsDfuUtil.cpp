@@ -3,6 +3,7 @@
 // program start to the image's acceptance; prints both times and their ratio.
 #include "gp/src/common/String.h"
 #include "vhl2/linux/LibusbBus.h"
+#include "vhl2/sim/FirmwareImage.h"
 #include "vhl2/src/DFUDevice.h"
 #include "vhl2/src/DriverRequests.h"
 #include "vhl2/src/KnownDeviceTable.h"
@@ -15,7 +16,6 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <zlib.h>
 
 namespace VHL2 {
 namespace {
@@ -26,17 +26,7 @@ constexpr uint32_t kImageSize = 96512;
 
 // A main image for the 49-key model, as the keyboard checks it: header, then payload.
 std::vector<uint8_t> mainImage(uint32_t size) {
-    std::vector<uint8_t> image(size);
-    const uint32_t payload = size - 16;
-    for (uint32_t i = 0; i < payload; ++i)
-        image[16 + i] = static_cast<uint8_t>(i * 13 + 5);
-    std::copy_n("TNFW", 4, image.begin());
-    putLe16(image.data() + 4, 1u << 1);
-    image[6] = 1;  // main image
-    image[7] = 69; // revision
-    putLe32(image.data() + 8, payload);
-    putLe32(image.data() + 12, static_cast<uint32_t>(crc32(0, image.data() + 16, payload)));
-    return image;
+    return makeFirmwareImage(1u << 1, 1, 69, size - 16);
 }
 
 double millisecondsSince(Clock::time_point start) {

@@ -9,6 +9,11 @@
 #include <new>
 
 namespace VHL2 {
+namespace {
+
+constexpr unsigned kTransferLimitMs = 5000;
+
+} // namespace
 
 struct LibusbHandle::tInFlight {
     LibusbHandle* owner = nullptr;
@@ -61,9 +66,10 @@ uint32_t LibusbHandle::submit(tBusTransfer& transfer) {
                               setup.index, setup.length);
     if (!(setup.requestType & LIBUSB_ENDPOINT_IN) && setup.length > 0)
         std::memcpy(flight->buffer + LIBUSB_CONTROL_SETUP_SIZE, transfer.data, setup.length);
-    // No time-out of libusb's own: the caller waits and cancels.
+    // The caller waits and cancels; libusb's own limit ends a transfer whose
+    // cancel never lands, so no request can hang.
     libusb_fill_control_transfer(flight->usb, handle_, flight->buffer, &transferCallback, flight,
-                                 0);
+                                 kTransferLimitMs);
 
     std::lock_guard<std::mutex> guard(lock_);
     transfer.busPrivate = flight;

@@ -1,30 +1,42 @@
 #include "vhl2/sim/FirmwareImage.h"
 
+#include "vhl2/sim/KeyboardModels.h"
 #include "vhl2/src/DriverRequests.h"
 
 #include <cstring>
 #include <zlib.h>
 
 namespace VHL2 {
+namespace {
+
+constexpr size_t kHeaderSize = 16;
+
+} // namespace
 
 int modelBit(uint16_t productId) {
-    switch (productId & 0xFFF0) {
-    case 0x1340:
-        return 0;
-    case 0x1350:
-        return 1;
-    case 0x1360:
-        return 2;
-    case 0x1410:
-        return 3;
-    default:
-        return -1;
-    }
+    const tSimulatedModel* model = findSimulatedModel(productId);
+    return model ? model->imageBit : -1;
+}
+
+std::vector<uint8_t> makeFirmwareImage(uint16_t modelMask, uint8_t kind, uint8_t revision,
+                                       size_t payload) {
+    std::vector<uint8_t> image(kHeaderSize);
+    image.reserve(kHeaderSize + payload);
+    for (size_t i = 0; i < payload; ++i)
+        image.push_back(static_cast<uint8_t>(i * 7 + 3));
+    std::memcpy(image.data(), "TNFW", 4);
+    putLe16(image.data() + 4, modelMask);
+    image[6] = kind;
+    image[7] = revision;
+    putLe32(image.data() + 8, static_cast<uint32_t>(payload));
+    putLe32(image.data() + 12,
+            static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), image.data() + kHeaderSize,
+                                        static_cast<uInt>(payload))));
+    return image;
 }
 
 eImageCheck checkFirmwareImage(const uint8_t* image, size_t size, uint16_t productId,
                                eImageKind kind, uint8_t& revision) {
-    constexpr size_t kHeaderSize = 16;
     if (!image || size < kHeaderSize || std::memcmp(image, "TNFW", 4) != 0)
         return eImageCheck::kBadHeader;
     const int bit = modelBit(productId);

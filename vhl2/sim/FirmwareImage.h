@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace VHL2 {
 
@@ -21,5 +22,11 @@ eImageCheck checkFirmwareImage(const uint8_t* image, size_t size, uint16_t produ
                                eImageKind kind, uint8_t& revision);
 
 const char* imageCheckName(eImageCheck check);
+
+// An image that passes the check for the models in `modelMask`: the header,
+// then `payload` bytes of a fixed pattern. `kind` is a byte so that tests can
+// write kinds the keyboards refuse.
+std::vector<uint8_t> makeFirmwareImage(uint16_t modelMask, uint8_t kind, uint8_t revision,
+                                       size_t payload);
 
 } // namespace VHL2

@@ -1,7 +1,10 @@
 #include "vhl2/sim/KeyboardDescription.h"
 
+#include "vhl2/sim/KeyboardModels.h"
+
 #include <cerrno>
 #include <cstdlib>
+#include <set>
 
 namespace VHL2 {
 namespace {
@@ -34,32 +37,33 @@ bool parseNumber(const std::string& text, unsigned long max, unsigned long& valu
 }
 
 bool parseModel(const std::string& text, uint16_t& model) {
-    if (text == "25")
-        model = 0x1340;
-    else if (text == "49")
-        model = 0x1350;
-    else if (text == "61")
-        model = 0x1360;
-    else if (text == "88")
-        model = 0x1410;
-    else
+    const tSimulatedModel* row = findSimulatedModel(text.c_str());
+    if (!row)
         return false;
+    model = row->productId;
     return true;
 }
 
 // One keyboard; `error` names the bad key or value.
 bool parseKeyboard(const std::string& text, tKeyboardConfig& config, std::string& error) {
     bool serialGiven = false;
+    std::set<std::string> seen;
     for (const std::string& item : split(text, ',')) {
         const size_t equals = item.find('=');
         const std::string key = trimmed(item.substr(0, equals));
+        // A second value would silently win over the first.
+        if (!key.empty() && !seen.insert(key).second) {
+            error = "key \"" + key + "\" given twice";
+            return false;
+        }
         const bool hasValue = equals != std::string::npos;
         const std::string value = hasValue ? trimmed(item.substr(equals + 1)) : std::string();
         const auto bad = [&] {
             error = "bad value \"" + value + "\" for key \"" + key + "\"";
             return false;
         };
-        const bool isFlag = key == "no-return" || key == "reject-image";
+        const bool isFlag =
+            key == "no-return" || key == "reject-image" || key == "silent-descriptors";
         if (key.empty()) {
             error = "empty key in \"" + text + "\"";
             return false;
@@ -116,6 +120,8 @@ bool parseKeyboard(const std::string& text, tKeyboardConfig& config, std::string
             (key == "aux-read" ? config.auxReadFails : config.dfuInfoFails) = true;
         } else if (key == "reject-image") {
             config.rejectImage = true;
+        } else if (key == "silent-descriptors") {
+            config.silentDescriptors = true;
         } else {
             error = "unknown key \"" + key + "\"";
             return false;
@@ -129,16 +135,8 @@ bool parseKeyboard(const std::string& text, tKeyboardConfig& config, std::string
 } // namespace
 
 std::string defaultSerial(uint16_t model) {
-    switch (model & 0xFFF0) {
-    case 0x1340:
-        return "TN25A1000001";
-    case 0x1360:
-        return "TN61A1000001";
-    case 0x1410:
-        return "TN88A1000001";
-    default:
-        return "TN49A1000001";
-    }
+    const tSimulatedModel* row = findSimulatedModel(model);
+    return (row ? row : findSimulatedModel("49"))->defaultSerial;
 }
 
 bool parseKeyboardDescriptions(const std::string& text, std::vector<tKeyboardConfig>& keyboards,

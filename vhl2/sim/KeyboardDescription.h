@@ -24,6 +24,7 @@ struct tKeyboardConfig {
     bool auxReadFails = false;
     bool dfuInfoFails = false;
     bool rejectImage = false;
+    bool silentDescriptors = false; // never answers a descriptor request
     // Not in the one-line syntax: for tests of the host's edge cases.
     uint32_t busyMs = 0;          // dfuDNBUSY after each block for this long; 0: none
     uint16_t vendorReadBytes = 2; // bytes the vendor read answers at most
@@ -34,7 +35,7 @@ std::string defaultSerial(uint16_t model);
 // Keyboards separated by ";", each a comma-separated list of key=value:
 //   model=25|49|61|88  rev=N  aux=N  serial=TEXT  mode=app|dfu  transfer=N
 //   return-ms=N  fail-block=K  stall-block=K  unplug-block=K  no-return
-//   new-serial=TEXT  aux-read=fail  dfu-info=fail  reject-image
+//   new-serial=TEXT  aux-read=fail  dfu-info=fail  reject-image  silent-descriptors
 // Empty text describes no keyboard. On an unknown key or a bad value, false
 // with `error` naming it, and `keyboards` untouched.
 bool parseKeyboardDescriptions(const std::string& text, std::vector<tKeyboardConfig>& keyboards,

@@ -1,4 +1,6 @@
+#include "gp/src/common/String.h"
 #include "vhl2/sim/KeyboardModel.h"
+#include "vhl2/sim/KeyboardModels.h"
 #include "vhl2/src/DriverRequests.h"
 #include "vhl2/src/UsbStandard.h"
 
@@ -49,11 +51,9 @@ std::string KeyboardModel::manufacturer() const {
 }
 
 std::string KeyboardModel::product() const {
-    const char* size = (productId() & 0xFFF0) == 0x1340   ? "25"
-                       : (productId() & 0xFFF0) == 0x1360 ? "61"
-                       : (productId() & 0xFFF0) == 0x1410 ? "88"
-                                                          : "49";
-    return std::string("Tarn T") + size + (dfuMode_ ? " DFU" : "");
+    // A model outside the table (the tests' pad controller) answers as the 49-key one.
+    const tSimulatedModel* model = findSimulatedModel(productId());
+    return std::string("Tarn T") + (model ? model->keys : "49") + (dfuMode_ ? " DFU" : "");
 }
 
 std::string KeyboardModel::stringAt(uint8_t index) const {
@@ -71,6 +71,8 @@ std::string KeyboardModel::stringAt(uint8_t index) const {
 
 KeyboardModel::eReply KeyboardModel::descriptor(const tSetupPacket& setup, uint8_t* data,
                                                 uint32_t& length) {
+    if (config_.silentDescriptors)
+        return eReply::kNoAnswer;
     const uint8_t type = setup.value >> 8, index = setup.value & 0xFF;
     std::vector<uint8_t> reply;
     if (type == kDescriptorDevice && index == 0) {
@@ -102,10 +104,11 @@ KeyboardModel::eReply KeyboardModel::descriptor(const tSetupPacket& setup, uint8
     } else if (type == kDescriptorString && index == 0) {
         reply = {4, 3, 0x09, 0x04};
     } else if (type == kDescriptorString && index <= 3 && !stringAt(index).empty()) {
-        const std::string text = stringAt(index).substr(0, 126);
+        // String descriptors are UTF-16; the description is UTF-8.
+        const GP::String text = GP::fromUtf8(stringAt(index)).substr(0, 126);
         reply = {static_cast<uint8_t>(2 + 2 * text.size()), 3};
-        for (char c : text)
-            reply.insert(reply.end(), {static_cast<uint8_t>(c), 0});
+        for (char16_t c : text)
+            reply.insert(reply.end(), {static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8)});
     } else {
         return eReply::kStall;
     }

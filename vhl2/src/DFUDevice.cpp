@@ -90,6 +90,23 @@ bool DFUDevice::getStatus(DFUStatus& status) {
                      0, nullptr) == 0;
 }
 
+// DFU 1.1 leaves dfuERROR through DFU_CLRSTATUS and the download states
+// through DFU_ABORT; a busy keyboard refuses the abort and lands in dfuERROR.
+bool DFUDevice::returnToIdle(DFUStatus& status) {
+    for (int round = 0; round < 3; ++round) {
+        if (!getStatus(status))
+            return false;
+        const auto state = static_cast<eDfuState>(status.state());
+        if (state == eDfuState::kDfuIdle)
+            return true;
+        if (state == eDfuState::kError)
+            clearStatus();
+        else
+            abort();
+    }
+    return false;
+}
+
 bool DFUDevice::download(const uint8_t* image, uint32_t size, DFUStatus& status) {
     status = DFUStatus();
     if (!image || size == 0) {
@@ -104,6 +121,8 @@ bool DFUDevice::download(const uint8_t* image, uint32_t size, DFUStatus& status)
     const uint32_t blockSize = transferSize_;
     if (blockSize == 0 || blockSize > kDownloadDataSize)
         return false;
+    if (!returnToIdle(status))
+        return false;
     const uint32_t fullBlocks = size / blockSize;
     const uint32_t rest = size - fullBlocks * blockSize;
     // The closing empty block counts as one, so the last report says "done".
@@ -113,7 +132,7 @@ bool DFUDevice::download(const uint8_t* image, uint32_t size, DFUStatus& status)
                status.state() == static_cast<uint8_t>(eDfuState::kDnloadIdle);
     };
 
-    // Pass 1: the full blocks; both requests always go out.
+    // The full blocks first; both requests always go out.
     for (uint32_t k = 0; k < fullBlocks; ++k) {
         const bool sent = sendBlock(static_cast<uint16_t>(k), image + k * blockSize,
                                     static_cast<uint16_t>(blockSize));
@@ -122,7 +141,7 @@ bool DFUDevice::download(const uint8_t* image, uint32_t size, DFUStatus& status)
             return false;
         report(tTransferProgress::kDfuDownload, (k + 1) * blockSize, size, k + 1, totalBlocks);
     }
-    // Pass 2: the partial block, numbered after the full ones.
+    // Then the partial block, numbered after the full ones.
     if (rest > 0) {
         if (!sendBlock(static_cast<uint16_t>(fullBlocks), image + fullBlocks * blockSize,
                        static_cast<uint16_t>(rest)))
@@ -131,7 +150,7 @@ bool DFUDevice::download(const uint8_t* image, uint32_t size, DFUStatus& status)
             return false;
         report(tTransferProgress::kDfuDownload, size, size, fullBlocks + 1, totalBlocks);
     }
-    // Pass 3: the empty block repeats the number of a partial block.
+    // Last the empty block, which repeats the number of a partial block.
     if (!sendBlock(static_cast<uint16_t>(fullBlocks), nullptr, 0))
         return false;
     if (!getStatus(status) || status.status() != 0)
@@ -149,6 +168,11 @@ void DFUDevice::report(tTransferProgress::eKind kind, uint32_t bytesSent, uint32
 // DFU_ABORT (USB DFU 1.1, section 6.1.4).
 bool DFUDevice::abort() {
     return ioControl(kRequestDfuAbort, nullptr, 0, nullptr, 0, nullptr, 0, nullptr) == 0;
+}
+
+// DFU_CLRSTATUS (USB DFU 1.1, section 6.1.3).
+bool DFUDevice::clearStatus() {
+    return ioControl(kRequestDfuClearStatus, nullptr, 0, nullptr, 0, nullptr, 0, nullptr) == 0;
 }
 
 bool DFUDevice::resetDevice() {

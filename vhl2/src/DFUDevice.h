@@ -27,10 +27,13 @@ public:
     // and opens the one with the same serial number (the first one when the
     // serial number is empty). True when the device is open afterwards.
     bool reopenInDfuMode();
-    // Block by block, with a status check after each. `status` tells the last
-    // status seen, or 1 (no image) or 3 (not in DFU mode).
+    // Block by block, with a status check after each. A keyboard found
+    // mid-download or in dfuERROR (an earlier download was cut short) is first
+    // brought back to dfuIDLE. `status` tells the last status seen, or 1 (no
+    // image) or 3 (not in DFU mode).
     bool download(const uint8_t* image, uint32_t size, DFUStatus& status);
     bool abort();
+    bool clearStatus();
     bool resetDevice();
     // In chunks of 256 bytes, with vendor request 0x1C + index.
     bool vendorWrite(const uint8_t* data, uint32_t size, uint8_t index);
@@ -53,6 +56,7 @@ private:
                         const GP::String& wantedSerial);
     bool sendBlock(uint16_t block, const uint8_t* data, uint16_t length);
     bool getStatus(DFUStatus& status);
+    bool returnToIdle(DFUStatus& status);
     void report(tTransferProgress::eKind kind, uint32_t bytesSent, uint32_t totalBytes,
                 uint32_t blocksSent, uint32_t totalBlocks) const;
 

@@ -14,6 +14,7 @@ enum eDriverRequest : uint32_t {
     kRequestDfuDetach = 0x80862404,
     kRequestDfuDownload = 0x80862408,  // in: DownloadRequest, 516 bytes
     kRequestDfuGetStatus = 0x80862410, // out: DFUStatus, 6 bytes
+    kRequestDfuClearStatus = 0x80862418,
     kRequestDfuAbort = 0x8086241C,
     kRequestDfuReset = 0x80862420,
 };

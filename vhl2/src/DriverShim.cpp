@@ -14,6 +14,7 @@ namespace {
 enum eStep { kSingle, kConfigHead, kConfigFull };
 
 constexpr uint16_t kDefaultDetachTimeout = 1000;
+constexpr uint32_t kCallTimeoutMs = 500;
 
 std::atomic<DriverTrace*> gTrace{nullptr};
 
@@ -110,6 +111,9 @@ uint32_t DriverShim::start(tRequestRecord& record, uint32_t code, const void* in
             return kErrorInsufficientBuffer;
         error = startDfuRequest(record, kDfuGetStatus, 0xA1, 0, 6, record.out);
         break;
+    case kRequestDfuClearStatus:
+        error = startDfuRequest(record, kDfuClrStatus, 0x21, 0, 0, nullptr);
+        break;
     case kRequestDfuAbort:
         error = startDfuRequest(record, kDfuAbort, 0x21, 0, 0, nullptr);
         break;
@@ -162,8 +166,14 @@ uint32_t DriverShim::call(uint32_t code, const void* in, uint32_t inSize, void* 
     tRequestRecord record;
     uint32_t error = start(record, code, in, inSize, out, outSize);
     if (error == kErrorIoPending) {
-        record.event.wait();
-        error = record.error;
+        // A device that never answers must not hold the caller for ever.
+        if (record.event.wait(std::chrono::milliseconds(kCallTimeoutMs))) {
+            error = record.error;
+        } else {
+            cancel(record);
+            record.event.wait();
+            error = record.error == kErrorCancelled ? kErrorTimeout : record.error;
+        }
     }
     // Let a completion that runs on another thread leave the record first.
     std::lock_guard<std::recursive_mutex> lock(record.lock);

@@ -47,8 +47,9 @@ void setDriverTrace(DriverTrace* trace);
 // driver as standard, DFU class and vendor requests on a bus device.
 //   get descriptor -> GET_DESCRIPTOR; control transfer -> the transfer its
 //   header describes; DFU information -> read from the configuration
-//   descriptor; detach, download block, get status, abort -> DFU_DETACH,
-//   DFU_DNLOAD, DFU_GETSTATUS, DFU_ABORT on the DFU interface; reset after
+//   descriptor; detach, download block, get status, clear status, abort ->
+//   DFU_DETACH, DFU_DNLOAD, DFU_GETSTATUS, DFU_CLRSTATUS, DFU_ABORT on the DFU
+//   interface; reset after
 //   download -> a port reset.
 class DriverShim : private BusCompletion {
 public:
@@ -65,7 +66,8 @@ public:
     // Ends a pending request early; its completion still follows.
     uint32_t cancel(tRequestRecord& record);
 
-    // start() and a wait without limit, for the requests that are sent synchronously.
+    // start() and a wait of at most 500 ms, for the requests that are sent
+    // synchronously; a request still pending then is cancelled, and 258 returned.
     uint32_t call(uint32_t code, const void* in, uint32_t inSize, void* out, uint32_t outSize,
                   uint32_t* bytes);
 

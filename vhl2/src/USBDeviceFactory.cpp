@@ -38,20 +38,20 @@ USBDeviceFactory::OSImpl::~OSImpl() {
 }
 
 bool USBDeviceFactory::OSImpl::scan(const USBDeviceFilter& filter, bool watch) {
-    // Pass 1: the class and the matching rule of this filter, kept even when
+    // First the class and the matching rule of this filter, kept even when
     // the listing fails; only the filter itself stays as it was then.
     GP::tGuid guid{};
     guidResolved_ = resolveInterfaceGuid(filter.interfaceGuid, guid);
     interfaceGuid_ = guid;
     identityMatching_ = identityMatchingApplies(filter);
 
-    // Pass 2: the present interfaces. An unresolved class lists nothing.
+    // Then the present interfaces. An unresolved class lists nothing.
     std::vector<GP::String> paths;
     if (guidResolved_ && !listInterfacePaths(*currentBus(), interfaceGuid_, paths))
         return false;
     filter_ = filter;
 
-    // Pass 3: watch before reporting, so that nothing falls between the two.
+    // Watch before reporting, so that nothing falls between the two.
     if (watch && !watching_) {
         watching_ = true;
         GP::DeviceNotificationHelper::instance().registerListener(this);

@@ -57,13 +57,13 @@ TEST_F(DFUDeviceTest, DownloadBlockSequences) {
     for (const Case& c : cases) {
         describe("mode=dfu,rev=68,transfer=" + std::to_string(c.transfer));
         openPort(0);
-        const auto image = makeImage(k49, 1, 70, c.size - 16);
+        const auto image = makeFirmwareImage(k49, 1, 70, c.size - 16);
         DFUStatus status;
         EXPECT_TRUE(device.download(image.data(), static_cast<uint32_t>(image.size()), status))
             << c.size;
         EXPECT_EQ(downloads(), c.expected) << c.size;
-        // Every block was followed by a status request.
-        EXPECT_EQ(sent(0xA1, kDfuGetStatus).size(), c.expected.size());
+        // One status request tells the state first; then one follows every block.
+        EXPECT_EQ(sent(0xA1, kDfuGetStatus).size(), c.expected.size() + 1);
         EXPECT_EQ(status.status(), 0);
         EXPECT_EQ(bus->keyboard(0).mainRevision(), 70);
         device.close();
@@ -72,7 +72,7 @@ TEST_F(DFUDeviceTest, DownloadBlockSequences) {
 
 TEST_F(DFUDeviceTest, DownloadRefusals) {
     describe("model=49;mode=dfu,transfer=0;mode=dfu,transfer=513;mode=dfu");
-    const auto image = makeImage(k49, 1, 70, 1000);
+    const auto image = makeFirmwareImage(k49, 1, 70, 1000);
     DFUStatus status;
 
     openPort(0); // application mode
@@ -94,7 +94,7 @@ TEST_F(DFUDeviceTest, DownloadRefusals) {
 TEST_F(DFUDeviceTest, BadStatusStopsTheDownloadAtOnce) {
     describe("mode=dfu,transfer=64,fail-block=2");
     openPort(0);
-    const auto image = makeImage(k49, 1, 70, 1000);
+    const auto image = makeFirmwareImage(k49, 1, 70, 1000);
     DFUStatus status;
     EXPECT_FALSE(device.download(image.data(), static_cast<uint32_t>(image.size()), status));
     EXPECT_EQ(downloads().size(), 3u);
@@ -102,6 +102,44 @@ TEST_F(DFUDeviceTest, BadStatusStopsTheDownloadAtOnce) {
     EXPECT_EQ(status.state(), static_cast<uint8_t>(eDfuState::kError));
     EXPECT_TRUE(device.abort() == false); // DFU_ABORT is not allowed in dfuERROR
     EXPECT_EQ(bus->keyboard(0).mainRevision(), 68);
+}
+
+// An earlier download cut short (the program killed mid-download) left the
+// keyboard in the middle of a download, or in dfuERROR after a refused block:
+// the next download starts over from dfuIDLE instead of failing once.
+TEST_F(DFUDeviceTest, ADownloadLeftHalfDoneIsStartedOver) {
+    struct tLeftOver {
+        const char* name;
+        std::vector<uint16_t> blocks; // sent by the run that was cut short
+        eDfuState state;
+    } cases[] = {
+        {"mid-download", {0, 1, 2}, eDfuState::kDnloadIdle},
+        {"refused block", {5}, eDfuState::kError},
+    };
+    for (const tLeftOver& c : cases) {
+        SCOPED_TRACE(c.name);
+        describe("mode=dfu,rev=68,transfer=64");
+        openPort(0);
+        const auto image = makeFirmwareImage(k49, 1, 70, 1000);
+        for (uint16_t block : c.blocks) {
+            uint8_t request[kDownloadRequestSize] = {};
+            putLe16(request, block);
+            putLe16(request + 2, 64);
+            device.ioControl(kRequestDfuDownload, request, sizeof request, nullptr, 0, nullptr, 0,
+                             nullptr);
+            DFUStatus polled;
+            device.ioControl(kRequestDfuGetStatus, nullptr, 0, polled.bytes, sizeof polled.bytes,
+                             nullptr, 0, nullptr);
+        }
+        ASSERT_EQ(bus->keyboard(0).dfuState(), c.state);
+        device.close();
+
+        openPort(0);
+        DFUStatus status;
+        EXPECT_TRUE(device.download(image.data(), static_cast<uint32_t>(image.size()), status));
+        EXPECT_EQ(bus->keyboard(0).mainRevision(), 70);
+        device.close();
+    }
 }
 
 TEST_F(DFUDeviceTest, VendorWriteChunks) {
@@ -115,7 +153,7 @@ TEST_F(DFUDeviceTest, VendorWriteChunks) {
     for (const Case& c : cases) {
         describe("mode=dfu,aux=13");
         openPort(0);
-        const auto image = makeImage(0x07, 2, 15, c.size - 16);
+        const auto image = makeFirmwareImage(0x07, 2, 15, c.size - 16);
         EXPECT_TRUE(device.vendorWrite(image.data(), static_cast<uint32_t>(c.size), 1));
         EXPECT_EQ(sent(0x41, 0x1D), c.expected) << c.size;
         EXPECT_EQ(bus->keyboard(0).auxRevision(), 15);
@@ -123,7 +161,7 @@ TEST_F(DFUDeviceTest, VendorWriteChunks) {
     }
     describe("model=49");
     openPort(0);
-    const auto image = makeImage(0x07, 2, 15, 100);
+    const auto image = makeFirmwareImage(0x07, 2, 15, 100);
     EXPECT_FALSE(device.vendorWrite(image.data(), 116, 1)); // not in DFU mode
     EXPECT_TRUE(sent(0x41, 0x1D).empty());
 }
@@ -212,8 +250,8 @@ TEST_F(DFUDeviceTest, WholeUpdateLeavesTheKeyboardWithTheNewRevisions) {
     ASSERT_TRUE(device.reopenInDfuMode());
     ASSERT_NE(device.transferSize(), 0);
 
-    const auto main = makeImage(0x08, 1, 69, 96512 - 16);
-    const auto aux = makeImage(0x08, 2, 14, 17300 - 16);
+    const auto main = makeFirmwareImage(0x08, 1, 69, 96512 - 16);
+    const auto aux = makeFirmwareImage(0x08, 2, 14, 17300 - 16);
     DFUStatus status;
     ASSERT_TRUE(device.download(main.data(), static_cast<uint32_t>(main.size()), status));
     ASSERT_TRUE(device.vendorWrite(aux.data(), static_cast<uint32_t>(aux.size()), 1));
@@ -236,9 +274,9 @@ TEST_F(DFUDeviceTest, BadImagesKeepTheOldRevisions) {
         std::vector<uint8_t> main;
         uint8_t expectedStatus;
     } cases[] = {
-        {"model=49,mode=dfu", makeImage(0x01, 1, 69, 3000), 2}, // another model
-        {"model=49,mode=dfu", makeImage(k49, 2, 69, 3000), 2},  // an auxiliary image
-        {"model=49,mode=dfu,reject-image", makeImage(k49, 1, 69, 3000), 2},
+        {"model=49,mode=dfu", makeFirmwareImage(0x01, 1, 69, 3000), 2}, // another model
+        {"model=49,mode=dfu", makeFirmwareImage(k49, 2, 69, 3000), 2},  // an auxiliary image
+        {"model=49,mode=dfu,reject-image", makeFirmwareImage(k49, 1, 69, 3000), 2},
     };
     for (Case& c : cases) {
         describe(c.description);
@@ -251,14 +289,14 @@ TEST_F(DFUDeviceTest, BadImagesKeepTheOldRevisions) {
     // A corrupted payload fails its CRC.
     describe("model=49,mode=dfu");
     openPort(0);
-    auto corrupt = makeImage(k49, 1, 69, 3000);
+    auto corrupt = makeFirmwareImage(k49, 1, 69, 3000);
     corrupt[100] ^= 1;
     DFUStatus status;
     EXPECT_FALSE(device.download(corrupt.data(), static_cast<uint32_t>(corrupt.size()), status));
     EXPECT_EQ(status.status(), static_cast<uint8_t>(eDfuStatus::kErrVerify));
     EXPECT_EQ(status.state(), static_cast<uint8_t>(eDfuState::kError));
     // A bad auxiliary image fails its last chunk.
-    const auto aux = makeImage(0x08, 2, 14, 1000); // for the 88-key keyboard only
+    const auto aux = makeFirmwareImage(0x08, 2, 14, 1000); // for the 88-key keyboard only
     EXPECT_FALSE(device.vendorWrite(aux.data(), static_cast<uint32_t>(aux.size()), 1));
     EXPECT_EQ(bus->keyboard(0).auxRevision(), 13);
 }

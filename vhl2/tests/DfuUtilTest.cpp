@@ -27,7 +27,7 @@ protected:
         return status;
     }
 
-    std::vector<uint8_t> image = makeImage(kModel49Mask, 1, 69, 96512 - 16);
+    std::vector<uint8_t> image = makeFirmwareImage(kModel49Mask, 1, 69, 96512 - 16);
     std::string imageFile;
 };
 

@@ -9,6 +9,8 @@
 #include "vhl2/src/KnownDeviceTable.h"
 #include "vhl2/src/SystemError.h"
 
+#include <future>
+
 namespace VHL2 {
 namespace {
 
@@ -183,6 +185,13 @@ TEST_F(IdentityTest, ReadsDescriptorIdentityWithStrings) {
     EXPECT_FALSE(readDeviceIdentity(path, 7, bare, false));
 }
 
+TEST_F(IdentityTest, ASerialBeyondAsciiArrivesAsItWasDescribed) {
+    describe("model=49,serial=\u00dc1\u20ac");
+    USBDeviceInfo info;
+    ASSERT_TRUE(readDeviceIdentity(pathOf(keyboardGuid()), VendorDriver, info, true));
+    EXPECT_EQ(info.serialNumber, u"\u00dc1\u20ac");
+}
+
 TEST_F(IdentityTest, ReadsHidIdentity) {
     describe("model=25,rev=12,serial=");
     const GP::String path = pathOf(kHidGuid);
@@ -215,6 +224,23 @@ TEST_F(IdentityTest, GenericUsbFallsBackToThePathOnlyWithoutStrings) {
     EXPECT_EQ(withStrings.vendorId, 0x17CC); // filled in all the same
     EXPECT_FALSE(readDeviceIdentity(gone, VendorDriver, info, false));
     EXPECT_FALSE(readDeviceIdentity(gone, HID, info, false));
+}
+
+// A device that never answers a descriptor request: the read gives up after
+// its time limit instead of holding the scan for ever.
+TEST_F(IdentityTest, ADescriptorThatNeverComesEndsTheRead) {
+    describe("model=49,silent-descriptors");
+    const GP::String path = pathOf(keyboardGuid());
+    auto read = std::async(std::launch::async, [&] {
+        USBDeviceInfo info;
+        return readDeviceIdentity(path, VendorDriver, info, true);
+    });
+    const bool ended = read.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    EXPECT_TRUE(ended);
+    if (!ended)
+        bus->unplug(0); // ends the pending request, so the test itself ends
+    EXPECT_FALSE(read.get());
+    EXPECT_EQ(bus->pendingTransfers(), 0u);
 }
 
 } // namespace

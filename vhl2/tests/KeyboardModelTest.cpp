@@ -69,6 +69,8 @@ TEST(KeyboardDescription, ErrorsNameTheKeyOrValue) {
         {"model=49;;model=25", "empty"},
         {"model=49,", "empty key"},
         {"fail-block=", "\"fail-block\""},
+        {"model=49,rev=60,rev=61", "\"rev\" given twice"},
+        {"serial=A,no-return,serial=B", "\"serial\" given twice"},
     };
     for (const Case& c : cases) {
         std::vector<tKeyboardConfig> k(1);
@@ -110,35 +112,57 @@ protected:
     uint32_t replied = 0;
 };
 
+// The DFU state machine, one request a row: what the keyboard answers, the
+// state it is in afterwards and, where it matters, the status it reports.
 TEST_F(ModelTest, DfuStateMachine) {
     using R = KeyboardModel::eReply;
-    EXPECT_EQ(statusState(), 2);                        // dfuIDLE
-    EXPECT_EQ(send(0x21, kDfuDnload, 0, 0), R::kStall); // nothing to end
-    EXPECT_EQ(model.dfuState(), eDfuState::kError);
-    EXPECT_EQ(send(0x21, kDfuAbort, 0, 0), R::kStall);
-    EXPECT_EQ(send(0x21, kDfuClrStatus, 0, 0), R::kAck);
-    EXPECT_EQ(model.dfuState(), eDfuState::kDfuIdle);
-
-    EXPECT_EQ(send(0x21, kDfuDnload, 0, 16), R::kAck);
-    EXPECT_EQ(model.dfuState(), eDfuState::kDnloadSync);
-    EXPECT_EQ(send(0x21, kDfuDnload, 1, 16), R::kStall); // no status in between
-    send(0x21, kDfuClrStatus, 0, 0);
-    EXPECT_EQ(send(0x21, kDfuDnload, 0, 16), R::kAck);
-    EXPECT_EQ(statusState(), 5);                         // dfuDNLOAD-IDLE
-    EXPECT_EQ(send(0x21, kDfuDnload, 3, 16), R::kStall); // out of sequence
-    EXPECT_EQ(model.dfuStatus(), eDfuStatus::kErrAddress);
-    send(0x21, kDfuClrStatus, 0, 0);
-    EXPECT_EQ(send(0x21, kDfuDnload, 0, 17), R::kStall); // above wTransferSize
-    send(0x21, kDfuClrStatus, 0, 0);
-
-    EXPECT_EQ(send(0x21, kDfuDnload, 0, 16), R::kAck);
-    EXPECT_EQ(statusState(), 5);
-    EXPECT_EQ(send(0x21, kDfuAbort, 0, 0), R::kAck);
-    EXPECT_EQ(model.dfuState(), eDfuState::kDfuIdle);
-    EXPECT_EQ(send(0xA1, kDfuGetState, 0, 1), R::kAck);
-    EXPECT_EQ(buffer[0], 2);
-    EXPECT_EQ(replied, 1u);
-    EXPECT_EQ(send(0x21, kDfuDetach, 0, 0), R::kStall); // not in DFU mode
+    using S = eDfuState;
+    struct tStep {
+        const char* why;
+        uint8_t type, request;
+        uint16_t value, length;
+        R reply;
+        S after;
+        eDfuStatus status = eDfuStatus::kOk;
+    };
+    const tStep steps[] = {
+        {"status in dfuIDLE", 0xA1, kDfuGetStatus, 0, 6, R::kAck, S::kDfuIdle},
+        {"nothing to end", 0x21, kDfuDnload, 0, 0, R::kStall, S::kError, eDfuStatus::kErrNotDone},
+        {"no abort in dfuERROR", 0x21, kDfuAbort, 0, 0, R::kStall, S::kError,
+         eDfuStatus::kErrStalledPkt},
+        {"cleared", 0x21, kDfuClrStatus, 0, 0, R::kAck, S::kDfuIdle},
+        {"first block", 0x21, kDfuDnload, 0, 16, R::kAck, S::kDnloadSync},
+        {"no status in between", 0x21, kDfuDnload, 1, 16, R::kStall, S::kError,
+         eDfuStatus::kErrStalledPkt},
+        {"cleared", 0x21, kDfuClrStatus, 0, 0, R::kAck, S::kDfuIdle},
+        {"first block again", 0x21, kDfuDnload, 0, 16, R::kAck, S::kDnloadSync},
+        {"status after a block", 0xA1, kDfuGetStatus, 0, 6, R::kAck, S::kDnloadIdle},
+        {"out of sequence", 0x21, kDfuDnload, 3, 16, R::kStall, S::kError, eDfuStatus::kErrAddress},
+        {"cleared", 0x21, kDfuClrStatus, 0, 0, R::kAck, S::kDfuIdle},
+        {"above wTransferSize", 0x21, kDfuDnload, 0, 17, R::kStall, S::kError,
+         eDfuStatus::kErrAddress},
+        {"cleared", 0x21, kDfuClrStatus, 0, 0, R::kAck, S::kDfuIdle},
+        {"a block", 0x21, kDfuDnload, 0, 16, R::kAck, S::kDnloadSync},
+        {"its status", 0xA1, kDfuGetStatus, 0, 6, R::kAck, S::kDnloadIdle},
+        {"abort mid-download", 0x21, kDfuAbort, 0, 0, R::kAck, S::kDfuIdle},
+        {"state", 0xA1, kDfuGetState, 0, 1, R::kAck, S::kDfuIdle},
+        {"no detach in DFU mode", 0x21, kDfuDetach, 0, 0, R::kStall, S::kError,
+         eDfuStatus::kErrStalledPkt},
+    };
+    for (const tStep& step : steps) {
+        SCOPED_TRACE(step.why);
+        EXPECT_EQ(send(step.type, step.request, step.value, step.length), step.reply);
+        EXPECT_EQ(model.dfuState(), step.after);
+        EXPECT_EQ(model.dfuStatus(), step.status);
+        // What the keyboard tells the host agrees with what it is.
+        if (step.request == kDfuGetStatus) {
+            EXPECT_EQ(buffer[4], static_cast<uint8_t>(step.after));
+        }
+        if (step.request == kDfuGetState) {
+            EXPECT_EQ(buffer[0], static_cast<uint8_t>(step.after));
+            EXPECT_EQ(replied, 1u);
+        }
+    }
     EXPECT_STREQ(dfuStateName(6), "dfuMANIFEST-SYNC");
     EXPECT_STREQ(dfuStatusName(15), "errSTALLEDPKT");
     EXPECT_STREQ(dfuStateName(99), "unknown");
@@ -161,7 +185,7 @@ TEST_F(ModelTest, RepliesFitTheHostsLength) {
 }
 
 TEST_F(ModelTest, ManifestationAndReset) {
-    const auto image = makeImage(0x02, 1, 71, 20); // 36 bytes: 16 + 16 + 4
+    const auto image = makeFirmwareImage(0x02, 1, 71, 20); // 36 bytes: 16 + 16 + 4
     for (uint16_t block = 0; block < 3; ++block) {
         const uint16_t length = block < 2 ? 16 : 4;
         std::vector<uint8_t> part(image.begin() + block * 16, image.begin() + block * 16 + length);
@@ -202,7 +226,7 @@ TEST_F(ModelTest, BusyStateWithPollTimeout) {
 
 TEST(FirmwareImage, Checks) {
     uint8_t revision = 0;
-    auto image = makeImage(0x07, 2, 13, 100);
+    auto image = makeFirmwareImage(0x07, 2, 13, 100);
     EXPECT_EQ(checkFirmwareImage(image.data(), image.size(), 0x1362, eImageKind::kAux, revision),
               eImageCheck::kOk);
     EXPECT_EQ(revision, 13);

@@ -52,8 +52,8 @@ protected:
         EXPECT_EQ(device.info().revision, main);
     }
 
-    std::vector<uint8_t> mainImage = makeImage(kModel49Mask, 1, 69, 96512 - 16);
-    std::vector<uint8_t> auxImage = makeImage(kModel49Mask, 2, 14, 3000);
+    std::vector<uint8_t> mainImage = makeFirmwareImage(kModel49Mask, 1, 69, 96512 - 16);
+    std::vector<uint8_t> auxImage = makeFirmwareImage(kModel49Mask, 2, 14, 3000);
 };
 
 TEST_F(LibusbUpdateTest, UpdatesAKeyboardEndToEnd) {

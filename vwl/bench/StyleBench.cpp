@@ -9,6 +9,7 @@
 #include "vwl/src/StyleSet.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <string>
 
 namespace {
@@ -117,6 +118,30 @@ void BM_BuildListCached(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BuildListCached);
+
+// Memory for one rule of N selectors and N declarations (about 16 N bytes of
+// stylesheet): it must grow with the stylesheet, not with N x N.
+void BM_CompileWideRule(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    std::string text;
+    for (int i = 0; i < n; ++i)
+        text += (i ? ", T" : "T") + std::to_string(i);
+    text += " {";
+    for (int i = 0; i < n; ++i)
+        text += " p" + std::to_string(i) + ": 1;";
+    text += " }";
+    for (auto _ : state) {
+        VWL::StyleParser2 parser;
+        parser.parseBuffer(text.data(), text.size(), "wide.txt");
+        const std::size_t before = mallinfo2().uordblks;
+        VWL::StyleSet set;
+        set.setRules(parser.takeStyles());
+        state.counters["compiled_bytes"] = static_cast<double>(mallinfo2().uordblks - before);
+        benchmark::DoNotOptimize(set);
+    }
+    state.counters["stylesheet_bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_CompileWideRule)->Arg(250)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -38,6 +38,24 @@ bool isSafeName(const std::string& name) {
     return name.find('\0') == std::string::npos;
 }
 
+// Whether the real path of `path` (links resolved) lies inside the real `folder`.
+bool isInside(const fs::path& path, const fs::path& folder) {
+    std::error_code error;
+    const fs::path real = fs::weakly_canonical(path, error);
+    if (error)
+        return false;
+    const fs::path realFolder = fs::canonical(folder, error);
+    if (error)
+        return false;
+    auto part = real.begin();
+    for (const auto& folderPart : realFolder) {
+        if (part == real.end() || *part != folderPart)
+            return false;
+        ++part;
+    }
+    return part != real.end();
+}
+
 } // namespace
 
 void ManagerContainer::setSkinFolderOption(bool on) {
@@ -82,6 +100,13 @@ std::shared_ptr<IStorage> ManagerContainer::getResourceStream(const std::string&
         fs::path path = skinFolder_ / kFolderNames[kind];
         for (const auto& part : fs::path(name))
             path /= part;
+        // A symbolic link may lead anywhere: what counts is where the file really is.
+        if (!isInside(path, skinFolder_)) {
+            warn(u"VWL::ManagerContainer::getResourceStream - refused resource outside the skin "
+                 u"folder: %1%",
+                 path.string());
+            return {};
+        }
         auto file = FileStorage::open(path.string());
         if (!file)
             warn(u"VWL::ManagerContainer::getResourceStream - can't find resource: %1%",
@@ -111,20 +136,24 @@ std::shared_ptr<const Picture> ManagerContainer::picture(const std::string& name
     auto it = pictures_.find(key);
     if (it != pictures_.end())
         return it->second;
-    std::shared_ptr<Picture> decoded;
-    if (auto stream = getResourceStream(name, kPictures)) {
-        std::vector<unsigned char> bytes = stream->readAll();
-        std::string error;
-        decoded = Picture::decodePng(bytes.data(), bytes.size(), &error);
-        ++pictureDecodes_;
-        if (decoded)
-            decoded->setProperties(properties);
-        else
-            warn(u"VWL::ManagerContainer::picture - can't decode picture %1%",
-                 name + " (" + error + ")");
+    auto decoded = decodedPictures_.find(name);
+    if (decoded == decodedPictures_.end()) {
+        std::shared_ptr<Picture> picture;
+        if (auto stream = getResourceStream(name, kPictures)) {
+            std::vector<unsigned char> bytes = stream->readAll();
+            std::string error;
+            picture = Picture::decodePng(bytes.data(), bytes.size(), &error);
+            ++pictureDecodes_;
+            if (!picture)
+                warn(u"VWL::ManagerContainer::picture - can't decode picture %1%",
+                     name + " (" + error + ")");
+        }
+        decoded = decodedPictures_.emplace(name, std::move(picture)).first;
     }
-    pictures_.emplace(key, decoded);
-    return decoded;
+    std::shared_ptr<const Picture> result =
+        decoded->second ? decoded->second->withProperties(properties) : nullptr;
+    pictures_.emplace(key, result);
+    return result;
 }
 
 std::shared_ptr<const Font> ManagerContainer::font(const tFontDescription& description) {

@@ -57,6 +57,8 @@ private:
     std::map<std::pair<std::string, tPictureProperties>, std::shared_ptr<const Picture>> pictures_;
     std::map<tFontDescription, std::shared_ptr<const Font>> fonts_;
     std::size_t pictureDecodes_ = 0;
+    // Decoded once per name; each set of properties shares those pixels.
+    std::map<std::string, std::shared_ptr<const Picture>> decodedPictures_;
     std::shared_ptr<StyleSet> styles_;
 };
 

@@ -15,6 +15,8 @@ auto tie(const tPictureProperties& p) {
 // Larger pictures are certainly not part of a skin; refusing them keeps a
 // corrupt header from asking for gigabytes.
 constexpr png_uint_32 kMaxSide = 16384;
+// Deflate packs at most about 1032 bytes into one.
+constexpr std::uint64_t kMaxDeflateRatio = 1032;
 } // namespace
 
 bool tPictureProperties::operator==(const tPictureProperties& o) const {
@@ -37,18 +39,32 @@ std::shared_ptr<Picture> Picture::decodePng(const unsigned char* data, std::size
     };
     if (!png_image_begin_read_from_memory(&image, data, size))
         return fail("not a PNG picture");
-    if (image.width == 0 || image.height == 0 || image.width > kMaxSide || image.height > kMaxSide)
+    const std::uint64_t pixelCount = std::uint64_t(image.width) * image.height;
+    if (image.width == 0 || image.height == 0 || image.width > kMaxSide ||
+        image.height > kMaxSide || pixelCount > kMaxPixels)
         return fail("unsupported picture size");
+    // The fewest bytes any PNG of this size decompresses to: one bit a pixel
+    // and a filter byte a row.
+    const std::uint64_t leastRaw = std::uint64_t(image.height) * (1 + (image.width + 7) / 8);
+    if (leastRaw > kMaxDeflateRatio * size)
+        return fail("truncated PNG picture");
     // BGRA in memory is ARGB in a little-endian 32-bit word.
     image.format = PNG_FORMAT_BGRA;
+    auto pixels = std::make_shared<std::vector<std::uint32_t>>(pixelCount);
+    static_assert(sizeof(std::uint32_t) == 4, "ARGB words");
+    if (!png_image_finish_read(&image, nullptr, pixels->data(), 0, nullptr))
+        return fail("corrupt PNG picture");
+    png_image_free(&image);
     auto picture = std::make_shared<Picture>();
     picture->width_ = static_cast<int>(image.width);
     picture->height_ = static_cast<int>(image.height);
-    picture->pixels_.resize(static_cast<std::size_t>(image.width) * image.height);
-    static_assert(sizeof(std::uint32_t) == 4, "ARGB words");
-    if (!png_image_finish_read(&image, nullptr, picture->pixels_.data(), 0, nullptr))
-        return fail("corrupt PNG picture");
-    png_image_free(&image);
+    picture->pixels_ = std::move(pixels);
+    return picture;
+}
+
+std::shared_ptr<Picture> Picture::withProperties(const tPictureProperties& properties) const {
+    auto picture = std::make_shared<Picture>(*this);
+    picture->properties_ = properties;
     return picture;
 }
 

@@ -26,17 +26,26 @@ struct tPictureProperties {
 };
 
 // A decoded picture: 32-bit ARGB pixels (alpha in the top byte), row by row.
+// Pictures made from one another share their pixels.
 class Picture {
 public:
+    // The largest picture decoded: 4096 x 4096 pixels (64 MiB of pixels), no
+    // side longer than 16384. A PNG whose header claims more pixels than its
+    // data could hold compressed is refused before anything is allocated.
+    static constexpr std::uint64_t kMaxPixels = 4096 * 4096;
+
     // Decodes a PNG; empty when the data is not a complete, valid PNG.
     static std::shared_ptr<Picture> decodePng(const unsigned char* data, std::size_t size,
                                               std::string* error = nullptr);
 
+    // The same pixels with other properties; nothing is decoded or copied.
+    std::shared_ptr<Picture> withProperties(const tPictureProperties& properties) const;
+
     int width() const { return width_; }
     int height() const { return height_; }
-    const std::vector<std::uint32_t>& pixels() const { return pixels_; }
+    const std::vector<std::uint32_t>& pixels() const { return *pixels_; }
     std::uint32_t pixel(int x, int y) const {
-        return pixels_[static_cast<std::size_t>(y) * width_ + x];
+        return (*pixels_)[static_cast<std::size_t>(y) * width_ + x];
     }
 
     void setProperties(const tPictureProperties& properties) { properties_ = properties; }
@@ -49,7 +58,8 @@ public:
 private:
     int width_ = 0;
     int height_ = 0;
-    std::vector<std::uint32_t> pixels_;
+    std::shared_ptr<const std::vector<std::uint32_t>> pixels_ =
+        std::make_shared<const std::vector<std::uint32_t>>();
     tPictureProperties properties_;
 };
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <sys/stat.h>
 
 namespace VWL {
 
@@ -27,6 +29,11 @@ std::size_t ResourceStream::read(void* buffer, std::size_t size) {
         std::memcpy(buffer, data_ + position_, n);
     position_ += n;
     return n;
+}
+
+std::string ResourceStream::identity() const {
+    return "resource:" + std::to_string(reinterpret_cast<std::uintptr_t>(data_)) + ":" +
+           std::to_string(size_);
 }
 
 bool ResourceStream::seek(std::uint64_t position) {
@@ -67,6 +74,13 @@ std::size_t FileStorage::read(void* buffer, std::size_t size) {
 
 bool FileStorage::seek(std::uint64_t position) {
     return position <= size_ && fseeko(file_, static_cast<off_t>(position), SEEK_SET) == 0;
+}
+
+std::string FileStorage::identity() const {
+    struct stat info {};
+    if (fstat(fileno(file_), &info) != 0)
+        return {};
+    return "file:" + std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
 }
 
 std::uint64_t FileStorage::position() const {

@@ -21,6 +21,9 @@ public:
 
     // Reads from the current position to the end.
     std::vector<unsigned char> readAll();
+    // What the bytes are, whatever name or link reached them: equal for two
+    // streams of the same file or built-in resource. Empty when unknown.
+    virtual std::string identity() const { return {}; }
 };
 
 // A built-in resource: the bytes live in the program and are never copied.
@@ -31,6 +34,7 @@ public:
     bool seek(std::uint64_t position) override;
     std::uint64_t position() const override { return position_; }
     std::uint64_t size() const override { return size_; }
+    std::string identity() const override;
 
 private:
     const unsigned char* data_;
@@ -51,6 +55,8 @@ public:
     bool seek(std::uint64_t position) override;
     std::uint64_t position() const override;
     std::uint64_t size() const override { return size_; }
+    // The file's device and inode.
+    std::string identity() const override;
 
 private:
     FileStorage(std::FILE* file, std::uint64_t size) : file_(file), size_(size) {}

@@ -1,6 +1,7 @@
 // The stylesheet grammar. This is the only file that includes Spirit.
 #include "vwl/src/StyleGrammar.h"
 
+#include "vwl/src/StyleGrammarActions.h"
 #include "vwl/src/StyleParser2.h"
 
 #include <boost/phoenix/bind/bind_member_function.hpp>
@@ -46,184 +47,14 @@ std::string describe(const boost::spirit::info& what) {
 
 } // namespace
 
-// The records under construction and the actions of the rules.
-struct tGrammarState {
-    StyleParser2& owner;
-    std::string bufferName;
-    int line = 1;
-    int styleStartLine = 1;
-    Iterator countedUpTo = nullptr; // line ends before this position are counted
-
-    tSimpleSelector simple;
-    std::vector<tSimpleSelector> selector;
-    std::vector<tSelector> selectors;
-    std::vector<tDeclaration> declarations;
-    std::string declarationName;
-    tPropertyValue declarationValue;
-
-    // Scratch values of the rule being read.
-    tAttrSelector attribute;
-    std::string constantName;
-    tPropertyValue value;
-    std::vector<unsigned> components;
-    bool colorHasAlpha = false;
-    bool stateExpected = true;
-    double number = 0;
-    bool numberIsInteger = false;
-    std::int32_t integer = 0;
-    int unit = 0;
-
-    tGrammarState(StyleParser2& o, std::string name) : owner(o), bufferName(std::move(name)) {}
-
-    // A line end is counted once however often backtracking reads it again;
-    // `end` is past the whole line end, so the "\n" of a counted "\r\n" is not
-    // counted again when the error recovery steps over it.
-    void countLineEnd(Iterator at, Iterator end) {
-        if (countedUpTo && at < countedUpTo)
-            return;
-        countedUpTo = end;
-        ++line;
-        if (selectors.empty() && selector.empty())
-            styleStartLine = line;
-    }
-    void onEol(const boost::iterator_range<Iterator>& range) {
-        countLineEnd(range.begin(), range.end());
-    }
-
-    void setType(const std::string& s) { simple.typeName = s; }
-    void setTypeArgument(const std::string& s) { simple.typeArgument = s; }
-    void setStyleClass(const std::string& s) { simple.styleClass = s; }
-    void setElementId(const std::string& s) { simple.elementId = s; }
-    void setAttributeName(const std::string& s) { attribute.name = s; }
-    void setAttributeRule(int r) { attribute.rule = static_cast<AttibuteSelector::eRule>(r); }
-    void setAttributeValue(const std::string& s) { attribute.value = s; }
-    void appendAttribute() {
-        simple.attributes.push_back(std::move(attribute));
-        attribute = {};
-    }
-    void setStateExpected(bool expected) { stateExpected = expected; }
-    void appendState(const std::string& name) { simple.states.push_back({stateExpected, name}); }
-    void setRelation(bool direct) { simple.directParent = direct; }
-    void endSimpleSelector() {
-        if (!simple.isEmpty())
-            selector.push_back(std::move(simple));
-        simple = {};
-    }
-    void endSelector() {
-        if (!selector.empty())
-            selectors.push_back({std::move(selector), bufferName, styleStartLine});
-        selector.clear();
-    }
-    void setDeclarationName(const std::string& s) { declarationName = s; }
-    void setDeclarationValue() { declarationValue = value; }
-    void endDeclaration() {
-        if (!declarationName.empty())
-            declarations.push_back({Name(declarationName), std::move(declarationValue)});
-        declarationName.clear();
-        declarationValue = {};
-    }
-    void endStyle() {
-        if (!selectors.empty() && !declarations.empty())
-            owner.addStyle({std::move(selectors), std::move(declarations)});
-        selectors.clear();
-        declarations.clear();
-    }
-    // A rule whose block failed is dropped whole rather than joining the next one.
-    void discardStyle() {
-        simple = {};
-        selector.clear();
-        selectors.clear();
-        declarations.clear();
-        declarationName.clear();
-        declarationValue = {};
-    }
-
-    void setInteger(std::int32_t i) { number = i, integer = i, numberIsInteger = true; }
-    void setFloat(float f) { number = f, numberIsInteger = false; }
-    void setUnit(int u) { unit = u; }
-    void makeNumeric() {
-        auto u = static_cast<Property::eUnit>(unit);
-        value = numberIsInteger ? tPropertyValue::integer(integer, u)
-                                : tPropertyValue::real(static_cast<float>(number), u);
-    }
-    void makeBool(bool b) { value = tPropertyValue::boolean(b); }
-    void makeUrl(const std::string& s) { value = tPropertyValue::text(s, Property::UrlKind); }
-    void makeWord(const std::string& s) { value = tPropertyValue::text(s, Property::StringKind); }
-    void startColor(bool alpha) {
-        colorHasAlpha = alpha;
-        components.clear();
-    }
-    void addComponent(unsigned c) { components.push_back(c); }
-    void endColor() {
-        std::uint32_t argb = 0;
-        if (!colorHasAlpha && components.size() == 3) {
-            argb = 0xFF000000u;
-        } else if (colorHasAlpha && components.size() == 4) {
-            argb = (components[3] & 0xFFu) << 24;
-        } else {
-            owner.reportError(line, "PARSER ERROR at line " + std::to_string(line) +
-                                        ": invalid color declaration");
-            value = tPropertyValue::color(0);
-            return;
-        }
-        argb += ((components[0] & 0xFFu) << 16) + ((components[1] & 0xFFu) << 8) +
-                (components[2] & 0xFFu);
-        value = tPropertyValue::color(argb);
-    }
-    void makeHexColor(unsigned n) {
-        value = tPropertyValue::color(0xFF000000u + (n & 0x00FFFFFFu));
-    }
-    void makeConstant(const std::string& name) { value = owner.constant(name, line); }
-    void setConstantName(const std::string& s) { constantName = s; }
-    void defineConstant() { owner.defineConstant(constantName, value, line); }
-    void import(const std::string& name) { owner.importStylesheet(name, line); }
-
-    // Reports a syntax error and skips to the rule's stop character, counting
-    // line ends and stepping over comments on the way.
-    void recover(Iterator& first, Iterator last, Iterator where, const boost::spirit::info& what,
-                 char stop, bool after, bool dropStyle) {
-        owner.reportError(line, "PARSER ERROR at line " + std::to_string(line) + ": Expecting " +
-                                    describe(what));
-        Iterator p = where;
-        while (p != last) {
-            if (*p == '/' && p + 1 != last && p[1] == '/') {
-                while (p != last && *p != '\n')
-                    ++p;
-                continue; // the "\n" itself is read below, where it may be the stop
-            }
-            if (*p == '/' && p + 1 != last && p[1] == '*') {
-                p += 2;
-                while (p != last && !(*p == '*' && p + 1 != last && p[1] == '/')) {
-                    if (*p == '\n')
-                        countLineEnd(p, p + 1);
-                    ++p;
-                }
-                p = (p == last) ? last : p + 2;
-                continue;
-            }
-            if (*p == '\n')
-                countLineEnd(p, p + 1);
-            if (*p == stop) {
-                if (after)
-                    ++p;
-                break;
-            }
-            ++p;
-        }
-        first = p;
-        if (dropStyle)
-            discardStyle();
-    }
-};
-
 namespace {
 
 struct tRecover {
     using result_type = void;
-    tGrammarState* state;
+    StyleGrammarActions* state;
     void operator()(Iterator& first, const Iterator& last, const Iterator& where,
                     const boost::spirit::info& what, char stop, bool after, bool dropStyle) const {
-        state->recover(first, last, where, what, stop, after, dropStyle);
+        state->recover(first, last, where, describe(what), stop, after, dropStyle);
     }
 };
 
@@ -241,7 +72,7 @@ struct StyleGrammar::tImpl : qi::grammar<Iterator> {
     using Rule = qi::rule<Iterator>;
     using TextRule = qi::rule<Iterator, std::string()>;
 
-    tGrammarState s;
+    StyleGrammarActions s;
     tAttrOperators attrOperators;
     phx::function<tRecover> recover;
 
@@ -273,7 +104,7 @@ struct StyleGrammar::tImpl : qi::grammar<Iterator> {
         auto& st = s;
 
         // Lexical rules.
-        EOL = raw[lit("\r\n") | '\r' | '\n'][phx::bind(&tGrammarState::onEol, ref(st), _1)];
+        EOL = raw[lit("\r\n") | '\r' | '\n'][phx::bind(&StyleGrammarActions::onEol, ref(st), _1)];
         AnyButEol = char_ - '\r' - '\n';
         LineComment = lit("//") >> *AnyButEol;
         BlockComment = lit("/*") >> *((AnyButEol - lit("*/")) | EOL) >> lit("*/");
@@ -296,76 +127,84 @@ struct StyleGrammar::tImpl : qi::grammar<Iterator> {
         // Selectors.
         TypeName = qi::string("*") | Identifier;
         TypeArgument = lit('<') > -WS > Identifier > -WS > lit('>');
-        TypeSelector = TypeName[phx::bind(&tGrammarState::setType, ref(st), _1)] >>
-                       -TypeArgument[phx::bind(&tGrammarState::setTypeArgument, ref(st), _1)];
+        TypeSelector = TypeName[phx::bind(&StyleGrammarActions::setType, ref(st), _1)] >>
+                       -TypeArgument[phx::bind(&StyleGrammarActions::setTypeArgument, ref(st), _1)];
         StyleSelector =
-            lit('.') > Identifier[phx::bind(&tGrammarState::setStyleClass, ref(st), _1)];
+            lit('.') > Identifier[phx::bind(&StyleGrammarActions::setStyleClass, ref(st), _1)];
         ElementSelector =
-            lit('#') > Identifier[phx::bind(&tGrammarState::setElementId, ref(st), _1)];
-        Attribute = Identifier[phx::bind(&tGrammarState::setAttributeName, ref(st), _1)] >
-                    attrOperators[phx::bind(&tGrammarState::setAttributeRule, ref(st), _1)] >
-                    Identifier[phx::bind(&tGrammarState::setAttributeValue, ref(st), _1)];
+            lit('#') > Identifier[phx::bind(&StyleGrammarActions::setElementId, ref(st), _1)];
+        Attribute = Identifier[phx::bind(&StyleGrammarActions::setAttributeName, ref(st), _1)] >
+                    attrOperators[phx::bind(&StyleGrammarActions::setAttributeRule, ref(st), _1)] >
+                    Identifier[phx::bind(&StyleGrammarActions::setAttributeValue, ref(st), _1)];
         AttributeSelector = lit('[') > -WS > Attribute > -WS > lit(']');
-        StateName = (lit('!')[phx::bind(&tGrammarState::setStateExpected, ref(st), false)] |
-                     eps[phx::bind(&tGrammarState::setStateExpected, ref(st), true)]) >
-                    Identifier[phx::bind(&tGrammarState::appendState, ref(st), _1)];
+        StateName = (lit('!')[phx::bind(&StyleGrammarActions::setStateExpected, ref(st), false)] |
+                     eps[phx::bind(&StyleGrammarActions::setStateExpected, ref(st), true)]) >
+                    Identifier[phx::bind(&StyleGrammarActions::appendState, ref(st), _1)];
         StateSelector = (!lit("::") >> lit(':')) > StateName;
-        SimpleSelector = TypeSelector >> -StyleSelector >> -ElementSelector >>
-                         *AttributeSelector[phx::bind(&tGrammarState::appendAttribute, ref(st))] >>
-                         *StateSelector;
+        SimpleSelector =
+            TypeSelector >> -StyleSelector >> -ElementSelector >>
+            *AttributeSelector[phx::bind(&StyleGrammarActions::appendAttribute, ref(st))] >>
+            *StateSelector;
         ExplicitRelation = &(-QuietWS >> lit("::")) >> -WS >> lit("::") >> -WS;
         DescendantRelation = !(QuietWS >> (lit(',') | lit('{'))) >> WS;
         SelectorRelations =
-            ExplicitRelation[phx::bind(&tGrammarState::setRelation, ref(st), true)] |
-            DescendantRelation[phx::bind(&tGrammarState::setRelation, ref(st), false)];
-        Selector = (SimpleSelector[phx::bind(&tGrammarState::endSimpleSelector, ref(st))] %
+            ExplicitRelation[phx::bind(&StyleGrammarActions::setRelation, ref(st), true)] |
+            DescendantRelation[phx::bind(&StyleGrammarActions::setRelation, ref(st), false)];
+        Selector = (SimpleSelector[phx::bind(&StyleGrammarActions::endSimpleSelector, ref(st))] %
                     SelectorRelations) >>
                    -WS;
-        Selectors = Selector[phx::bind(&tGrammarState::endSelector, ref(st))] % Comma;
+        Selectors = Selector[phx::bind(&StyleGrammarActions::endSelector, ref(st))] % Comma;
 
         // Values.
-        UnitSuffix = lit("px")[phx::bind(&tGrammarState::setUnit, ref(st), 1)] |
-                     lit('%')[phx::bind(&tGrammarState::setUnit, ref(st), 2)] |
-                     eps[phx::bind(&tGrammarState::setUnit, ref(st), 0)];
+        UnitSuffix = lit("px")[phx::bind(&StyleGrammarActions::setUnit, ref(st), 1)] |
+                     lit('%')[phx::bind(&StyleGrammarActions::setUnit, ref(st), 2)] |
+                     eps[phx::bind(&StyleGrammarActions::setUnit, ref(st), 0)];
         QuietUnitSuffix = -(lit("px") | lit('%'));
         IntegerValue =
             &(qi::int_ >> -QuietWS >> QuietUnitSuffix >> -QuietWS >> (lit(';') | lit('}'))) >>
-            qi::int_[phx::bind(&tGrammarState::setInteger, ref(st), _1)];
-        Number = IntegerValue | qi::float_[phx::bind(&tGrammarState::setFloat, ref(st), _1)];
+            qi::int_[phx::bind(&StyleGrammarActions::setInteger, ref(st), _1)];
+        Number = IntegerValue | qi::float_[phx::bind(&StyleGrammarActions::setFloat, ref(st), _1)];
         NumericProperty =
-            (Number >> -WS >> UnitSuffix)[phx::bind(&tGrammarState::makeNumeric, ref(st))];
-        BoolProperty = lit("true")[phx::bind(&tGrammarState::makeBool, ref(st), true)] |
-                       lit("false")[phx::bind(&tGrammarState::makeBool, ref(st), false)];
+            (Number >> -WS >> UnitSuffix)[phx::bind(&StyleGrammarActions::makeNumeric, ref(st))];
+        BoolProperty = lit("true")[phx::bind(&StyleGrammarActions::makeBool, ref(st), true)] |
+                       lit("false")[phx::bind(&StyleGrammarActions::makeBool, ref(st), false)];
         URL = qi::no_case[lit("url")] > -WS > LeftParen > QuotedString > RightParen;
-        URLProperty = URL[phx::bind(&tGrammarState::makeUrl, ref(st), _1)];
+        URLProperty = URL[phx::bind(&StyleGrammarActions::makeUrl, ref(st), _1)];
         ColorComponents =
-            (qi::uint_[phx::bind(&tGrammarState::addComponent, ref(st), _1)] >> -WS) % Comma;
-        RgbaColor = qi::no_case[lit("rgba")][phx::bind(&tGrammarState::startColor, ref(st), true)] >
-                    -WS > LeftParen > ColorComponents > RightParen;
-        RgbColor = qi::no_case[lit("rgb")][phx::bind(&tGrammarState::startColor, ref(st), false)] >
-                   -WS > LeftParen > ColorComponents > RightParen;
-        HexColor = lit('#') > qi::hex[phx::bind(&tGrammarState::makeHexColor, ref(st), _1)];
-        Color = RgbaColor[phx::bind(&tGrammarState::endColor, ref(st))] |
-                RgbColor[phx::bind(&tGrammarState::endColor, ref(st))] | HexColor;
+            (qi::uint_[phx::bind(&StyleGrammarActions::addComponent, ref(st), _1)] >> -WS) % Comma;
+        RgbaColor =
+            qi::no_case[lit("rgba")][phx::bind(&StyleGrammarActions::startColor, ref(st), true)] >
+            -WS > LeftParen > ColorComponents > RightParen;
+        RgbColor =
+            qi::no_case[lit("rgb")][phx::bind(&StyleGrammarActions::startColor, ref(st), false)] >
+            -WS > LeftParen > ColorComponents > RightParen;
+        HexColor = lit('#') > qi::hex[phx::bind(&StyleGrammarActions::makeHexColor, ref(st), _1)];
+        Color = RgbaColor[phx::bind(&StyleGrammarActions::endColor, ref(st))] |
+                RgbColor[phx::bind(&StyleGrammarActions::endColor, ref(st))] | HexColor;
         ColorProperty = Color;
-        ConstantProperty = ConstIdentifier[phx::bind(&tGrammarState::makeConstant, ref(st), _1)];
-        StringProperty = Identifier[phx::bind(&tGrammarState::makeWord, ref(st), _1)];
+        ConstantProperty =
+            ConstIdentifier[phx::bind(&StyleGrammarActions::makeConstant, ref(st), _1)];
+        StringProperty = Identifier[phx::bind(&StyleGrammarActions::makeWord, ref(st), _1)];
         Property = NumericProperty | BoolProperty | URLProperty | ColorProperty | ConstantProperty |
                    StringProperty;
 
         // Statements.
-        Declaration = Identifier[phx::bind(&tGrammarState::setDeclarationName, ref(st), _1)] > -WS >
-                      lit(':') > -WS >
-                      (Property[phx::bind(&tGrammarState::setDeclarationValue, ref(st))] >> -WS);
-        Properties = Declaration[phx::bind(&tGrammarState::endDeclaration, ref(st))] % Semicolon;
+        Declaration =
+            Identifier[phx::bind(&StyleGrammarActions::setDeclarationName, ref(st), _1)] > -WS >
+            lit(':') > -WS >
+            (Property[phx::bind(&StyleGrammarActions::setDeclarationValue, ref(st))] >> -WS);
+        Properties =
+            Declaration[phx::bind(&StyleGrammarActions::endDeclaration, ref(st))] % Semicolon;
         Style = Selectors > -WS > lit('{') > -WS > -Properties > -lit(';') > -WS > lit('}');
-        ConstantBody = ConstIdentifier[phx::bind(&tGrammarState::setConstantName, ref(st), _1)] >
-                       WS > Property;
-        Constant =
-            lit("@define") > WS > ConstantBody[phx::bind(&tGrammarState::defineConstant, ref(st))];
-        Import = lit("@import") > WS > QuotedString[phx::bind(&tGrammarState::import, ref(st), _1)];
+        ConstantBody =
+            ConstIdentifier[phx::bind(&StyleGrammarActions::setConstantName, ref(st), _1)] > WS >
+            Property;
+        Constant = lit("@define") > WS >
+                   ConstantBody[phx::bind(&StyleGrammarActions::defineConstant, ref(st))];
+        Import = lit("@import") > WS >
+                 QuotedString[phx::bind(&StyleGrammarActions::import, ref(st), _1)];
         ATDeclaration = (Constant | Import) > -WS > lit(';');
-        Statement = Style[phx::bind(&tGrammarState::endStyle, ref(st))] | ATDeclaration;
+        Statement = Style[phx::bind(&StyleGrammarActions::endStyle, ref(st))] | ATDeclaration;
         Stylesheet = *(Statement | WS) > eoi;
 
         // Error recovery: the innermost of these rules catches a syntax error.

@@ -5,7 +5,9 @@
 #include "vwl/src/Storage.h"
 #include "vwl/src/StyleGrammar.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 
 namespace VWL {
 
@@ -42,23 +44,54 @@ std::size_t StyleParser2::markLength(eEncoding encoding) {
     return lengths[encoding];
 }
 
+StyleParser2::eRead StyleParser2::readLimited(IStorage& stream, std::vector<unsigned char>& bytes) {
+    const std::string identity = stream.identity();
+    if (!identity.empty() && !readIdentities_.insert(identity).second)
+        return kAlreadyRead;
+    if (++filesRead_ > kMaxFiles) {
+        reportError(0, "too many stylesheets: a load reads at most " + std::to_string(kMaxFiles));
+        return kNotRead;
+    }
+    const std::uint64_t left =
+        stream.size() > stream.position() ? stream.size() - stream.position() : 0;
+    if (left > kMaxBytes - bytesRead_) {
+        reportError(0, "stylesheet too large: a load reads at most " + std::to_string(kMaxBytes) +
+                           " bytes");
+        return kNotRead;
+    }
+    bytes = stream.readAll();
+    bytesRead_ += std::min(bytes.size(), kMaxBytes - bytesRead_);
+    return kRead;
+}
+
 bool StyleParser2::parseFile(const std::string& path) {
     auto file = FileStorage::open(path);
     if (!file)
         return false;
-    std::vector<unsigned char> bytes = file->readAll();
+    currentPath_ = path;
+    std::vector<unsigned char> bytes;
+    if (readLimited(*file, bytes) != kRead)
+        return false;
     currentThroughManager_ = false;
     return parseBuffer(reinterpret_cast<const char*>(bytes.data()), bytes.size(), path);
 }
 
 bool StyleParser2::parseStream(IStorage& stream, const std::string& name) {
-    std::vector<unsigned char> bytes = stream.readAll();
+    currentPath_ = name;
+    std::vector<unsigned char> bytes;
+    if (readLimited(stream, bytes) != kRead)
+        return false;
     currentThroughManager_ = manager_ != nullptr;
     return parseBuffer(reinterpret_cast<const char*>(bytes.data()), bytes.size(), name);
 }
 
 bool StyleParser2::parseBuffer(const char* data, std::size_t size, const std::string& name) {
     currentPath_ = name;
+    if (size > kMaxBytes) {
+        reportError(0, "stylesheet too large: a load reads at most " + std::to_string(kMaxBytes) +
+                           " bytes");
+        return false;
+    }
     currentEncoding_ = detectEncoding(reinterpret_cast<const unsigned char*>(data), size);
     if (currentEncoding_ != NoMark && currentEncoding_ != Utf8) {
         reportError(0, "Unsupported buffer encoding");
@@ -100,32 +133,33 @@ tPropertyValue StyleParser2::constant(const std::string& name, int line) {
     return {};
 }
 
-bool StyleParser2::readImport(const std::string& name, const std::string& resolved,
-                              bool throughManager) {
-    if (throughManager && manager_) {
-        auto stream = manager_->getResourceStream(name, ManagerContainer::kStylesheets);
-        if (!stream)
-            return false;
-        std::vector<unsigned char> bytes = stream->readAll();
-        currentThroughManager_ = true;
-        return parseBuffer(reinterpret_cast<const char*>(bytes.data()), bytes.size(), resolved);
-    }
-    auto file = FileStorage::open(resolved);
-    if (!file)
-        return false;
-    std::vector<unsigned char> bytes = file->readAll();
-    currentThroughManager_ = false;
-    return parseBuffer(reinterpret_cast<const char*>(bytes.data()), bytes.size(), resolved);
+StyleParser2::eRead StyleParser2::readImport(const std::string& name, const std::string& resolved,
+                                             bool throughManager) {
+    std::shared_ptr<IStorage> stream;
+    if (throughManager && manager_)
+        stream = manager_->getResourceStream(name, ManagerContainer::kStylesheets);
+    else
+        stream = FileStorage::open(resolved);
+    if (!stream)
+        return kNotRead;
+    std::vector<unsigned char> bytes;
+    const eRead read = readLimited(*stream, bytes);
+    if (read != kRead)
+        return read;
+    currentThroughManager_ = throughManager && manager_;
+    return parseBuffer(reinterpret_cast<const char*>(bytes.data()), bytes.size(), resolved)
+               ? kRead
+               : kNotRead;
 }
 
 void StyleParser2::importStylesheet(const std::string& name, int line) {
-    // Step 1: what the importing stylesheet was.
+    // The importing stylesheet's state, given back once the import is read.
     const std::string savedPath = currentPath_;
     const eEncoding savedEncoding = currentEncoding_;
     const bool savedThroughManager = currentThroughManager_;
 
-    // Step 2: relative to the importing stylesheet's folder. The imported path is
-    // the current one from here on, so its import errors are filed under it.
+    // Relative to the importing stylesheet's folder. The imported path is the
+    // current one from here on, so its import errors are filed under it.
     namespace fs = std::filesystem;
     const std::string resolved =
         (fs::path(savedPath).parent_path() / fs::path(name)).lexically_normal().generic_string();
@@ -134,19 +168,21 @@ void StyleParser2::importStylesheet(const std::string& name, int line) {
     if (!imported_.insert(resolved).second) {
         reportError(line, prefixed(line, "recursive import of stylesheet " + resolved));
     } else {
-        bool ok = false;
+        eRead read = kNotRead;
         if (importDepth_ < kMaxImportDepth) {
             ++importDepth_;
-            ok = readImport(name, resolved, savedThroughManager);
+            read = readImport(name, resolved, savedThroughManager);
             --importDepth_;
         }
-        if (!ok) {
+        if (read == kAlreadyRead) {
+            currentPath_ = resolved;
+            reportError(line, prefixed(line, "recursive import of stylesheet " + resolved));
+        } else if (read == kNotRead) {
             currentPath_ = resolved;
             reportError(line, prefixed(line, "Failed to import stylesheet " + resolved));
             imported_.erase(resolved);
         }
     }
-    // Step 6.
     currentPath_ = savedPath;
     currentEncoding_ = savedEncoding;
     currentThroughManager_ = savedThroughManager;

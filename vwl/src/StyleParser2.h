@@ -17,8 +17,16 @@ class ManagerContainer;
 // Reads one top-level stylesheet with its imports into style rules, constants
 // and errors. Every error also goes to the log listeners as
 // "Stylesheet error: PATH:LINE - MESSAGE".
+//
+// Each stylesheet is read at most once per load, known by what it is (the
+// file's device and inode, the built-in resource), not by the name or link
+// that reached it. A load reads at most kMaxFiles stylesheets and kMaxBytes
+// bytes in all; what lies beyond is refused with an error.
 class StyleParser2 {
 public:
+    static constexpr int kMaxFiles = 64;
+    static constexpr std::size_t kMaxBytes = std::size_t(1) << 20;
+
     enum eEncoding { NoMark = 0, Utf8 = 1, Utf16BE = 2, Utf16LE = 3, Utf32BE = 4, Utf32LE = 5 };
 
     struct tError {
@@ -53,7 +61,10 @@ public:
 
 private:
     bool parseBytes(const char* data, std::size_t size, const std::string& name);
-    bool readImport(const std::string& name, const std::string& resolved, bool throughManager);
+    enum eRead { kRead, kAlreadyRead, kNotRead };
+    eRead readImport(const std::string& name, const std::string& resolved, bool throughManager);
+    // Reads a whole stylesheet within the load's limits.
+    eRead readLimited(IStorage& stream, std::vector<unsigned char>& bytes);
 
     ManagerContainer* manager_;
     std::map<std::string, tPropertyValue> constants_;
@@ -63,6 +74,9 @@ private:
     eEncoding currentEncoding_ = NoMark;
     bool currentThroughManager_ = false;
     std::set<std::string> imported_;
+    std::set<std::string> readIdentities_;
+    int filesRead_ = 0;
+    std::size_t bytesRead_ = 0;
     int importDepth_ = 0;
 };
 

@@ -49,47 +49,62 @@ StyleSet::StyleSet() {
 
 void StyleSet::setRules(std::vector<tStyle> styles, IStyleResources* resources) {
     rules_ = std::move(styles);
-    candidates_.clear();
+    selectors_.clear();
+    entries_.clear();
     cache_.clear();
-    for (tStyle& rule : rules_) {
+    selectors_.reserve(rules_.size());
+    for (std::uint32_t r = 0; r < rules_.size(); ++r) {
+        tStyle& rule = rules_[r];
         deriveCompositeProperties(rule, resources);
-        std::vector<std::shared_ptr<const CompiledSelector>> compiled;
+        std::vector<SelectorPtr> compiled;
+        compiled.reserve(rule.selectors.size());
         for (const tSelector& s : rule.selectors)
             compiled.push_back(std::make_shared<const CompiledSelector>(s));
-        for (const tDeclaration& d : rule.declarations)
-            for (const auto& selector : compiled)
-                candidates_[d.name].push_back(
-                    std::make_shared<const tCandidate>(tCandidate{selector, d.value}));
+        selectors_.push_back(std::move(compiled));
+        for (std::uint32_t d = 0; d < rule.declarations.size(); ++d)
+            entries_[rule.declarations[d].name].push_back({r, d});
     }
-    // Stable: equal specificity keeps the order of addition, earlier first.
-    for (auto& [name, list] : candidates_)
-        std::stable_sort(list.begin(), list.end(),
-                         [](const CandidatePtr& a, const CandidatePtr& b) {
-                             return a->selector->specificity() > b->selector->specificity();
-                         });
 }
 
-const std::vector<CandidatePtr>& StyleSet::candidates(Name property) const {
-    static const std::vector<CandidatePtr> none;
-    auto it = candidates_.find(property);
-    return it == candidates_.end() ? none : it->second;
+template <typename Keep>
+std::vector<CandidatePtr> StyleSet::collect(Name property, Keep keep) const {
+    std::vector<CandidatePtr> list;
+    auto it = entries_.find(property);
+    if (it == entries_.end())
+        return list;
+    // In the order of addition: rule, declaration, selector.
+    for (const tEntry& e : it->second)
+        for (const SelectorPtr& selector : selectors_[e.rule])
+            if (keep(*selector))
+                list.push_back(std::make_shared<const tCandidate>(
+                    tCandidate{selector, rules_[e.rule].declarations[e.declaration].value}));
+    // Stable: equal specificity keeps the order of addition, earlier first.
+    std::stable_sort(list.begin(), list.end(), [](const CandidatePtr& a, const CandidatePtr& b) {
+        return a->selector->specificity() > b->selector->specificity();
+    });
+    return list;
+}
+
+std::vector<CandidatePtr> StyleSet::candidates(Name property) const {
+    return collect(property, [](const CompiledSelector&) { return true; });
 }
 
 PropertyList StyleSet::buildList(const IStyleElement& element, Name property) const {
-    // Pass 1: the candidates for this widget key. Only what the key decides is
+    // First the candidates for this widget key. Only what the key decides is
     // tested here (type, style class, element id of the subject): attributes and
     // ancestors differ between widgets of one key and change over time.
     tKey key{element.typeName().identity(), element.styleClass().identity(),
              element.elementId().identity(), property.identity()};
     auto it = cache_.find(key);
     if (it == cache_.end()) {
-        std::vector<CandidatePtr> matching;
-        for (const CandidatePtr& c : candidates(property))
-            if (c->selector->subject().matches(element, false))
-                matching.push_back(c);
-        it = cache_.emplace(key, std::move(matching)).first;
+        it = cache_
+                 .emplace(key, collect(property,
+                                       [&](const CompiledSelector& selector) {
+                                           return selector.subject().matches(element, false);
+                                       }))
+                 .first;
     }
-    // Pass 2: what matches this widget now, attributes and ancestors included.
+    // Then what matches this widget now, attributes and ancestors included.
     std::vector<CandidatePtr> kept;
     for (const CandidatePtr& c : it->second)
         if (c->selector->matchesWithoutStates(element, true))
@@ -98,13 +113,20 @@ PropertyList StyleSet::buildList(const IStyleElement& element, Name property) co
 }
 
 const tPropertyValue* StyleSet::resolve(const IStyleElement& element, Name property) const {
-    auto it = candidates_.find(property);
-    if (it == candidates_.end())
+    auto it = entries_.find(property);
+    if (it == entries_.end())
         return nullptr;
-    for (const CandidatePtr& c : it->second)
-        if (c->selector->matchesWithoutStates(element, true) && c->selector->statesHold(element))
-            return &c->value;
-    return nullptr;
+    // The first of the best: what the sorted candidate list would give.
+    const tPropertyValue* best = nullptr;
+    std::uint32_t bestSpecificity = 0;
+    for (const tEntry& e : it->second)
+        for (const SelectorPtr& selector : selectors_[e.rule])
+            if ((!best || selector->specificity() > bestSpecificity) &&
+                selector->matchesWithoutStates(element, true) && selector->statesHold(element)) {
+                best = &rules_[e.rule].declarations[e.declaration].value;
+                bestSpecificity = selector->specificity();
+            }
+    return best;
 }
 
 std::uint32_t readColor(const IStyleElement& element, const PropertyList& colors,

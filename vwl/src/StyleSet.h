@@ -52,8 +52,9 @@ public:
     void setRules(std::vector<tStyle> styles, IStyleResources* resources = nullptr);
 
     const std::vector<tStyle>& rules() const { return rules_; }
-    // The candidates of a property, best first.
-    const std::vector<CandidatePtr>& candidates(Name property) const;
+    // The candidates of a property, best first. Made on demand: a widget's
+    // list holds only the candidates that match it.
+    std::vector<CandidatePtr> candidates(Name property) const;
 
     // The widget's list for a property (cached by widget key and property).
     PropertyList buildList(const IStyleElement& element, Name property) const;
@@ -76,8 +77,21 @@ private:
         std::size_t operator()(const tKey& k) const noexcept;
     };
 
+    // A declaration of a rule: it competes once for each selector of its rule.
+    // Kept per property instead of one candidate per selector and declaration,
+    // so that memory follows the size of the stylesheet.
+    struct tEntry {
+        std::uint32_t rule;
+        std::uint32_t declaration;
+    };
+    using SelectorPtr = std::shared_ptr<const CompiledSelector>;
+
+    // Every (selector, declaration) pair of the property that `keep` accepts, best first.
+    template <typename Keep> std::vector<CandidatePtr> collect(Name property, Keep keep) const;
+
     std::vector<tStyle> rules_;
-    std::unordered_map<Name, std::vector<CandidatePtr>> candidates_;
+    std::vector<std::vector<SelectorPtr>> selectors_; // per rule
+    std::unordered_map<Name, std::vector<tEntry>> entries_;
     mutable std::unordered_map<tKey, std::vector<CandidatePtr>, tKeyHash> cache_;
 };
 

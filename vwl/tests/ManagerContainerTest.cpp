@@ -103,6 +103,26 @@ TEST_F(ManagerContainerTest, NamesThatLeaveTheSkinFolderAreRefusedAndLogged) {
     }
 }
 
+// A link in the skin folder to a file outside it (skin/stylesheets/pw.txt ->
+// /etc/passwd) is refused; a link that stays inside the skin is followed.
+TEST_F(ManagerContainerTest, LinksOutOfTheSkinFolderAreRefused) {
+    write("secret.txt", "secret");
+    write("skin/pictures/real.png", "inside");
+    fs::create_directories(dir_ / "skin/stylesheets");
+    fs::create_symlink(dir_ / "secret.txt", dir_ / "skin/stylesheets/pw.txt");
+    fs::create_directory_symlink(dir_, dir_ / "skin/pictures/up");
+    fs::create_symlink(dir_ / "skin/pictures/real.png", dir_ / "skin/pictures/alias.png");
+    LogCapture log;
+    ManagerContainer manager(dir_);
+    EXPECT_FALSE(manager.getResourceStream("pw.txt", ManagerContainer::kStylesheets));
+    EXPECT_FALSE(manager.getResourceStream("up/secret.txt", ManagerContainer::kPictures));
+    ASSERT_EQ(log.messages.size(), 2u);
+    EXPECT_THAT(log.messages[0], ::testing::HasSubstr("refused"));
+    auto alias = manager.getResourceStream("alias.png", ManagerContainer::kPictures);
+    ASSERT_TRUE(alias);
+    EXPECT_EQ(readText(*alias), "inside");
+}
+
 TEST_F(ManagerContainerTest, AnUnknownModeIsReportedOnce) {
     LogCapture log;
     ManagerContainer manager(dir_);
@@ -115,7 +135,7 @@ TEST_F(ManagerContainerTest, AnUnknownModeIsReportedOnce) {
             "VWL::ManagerContainer::getResourceStream - can't determin proper resource path"));
 }
 
-TEST_F(ManagerContainerTest, PicturesAreDecodedOncePerNameAndProperties) {
+TEST_F(ManagerContainerTest, PicturesAreDecodedOncePerName) {
     ManagerContainer manager(dir_);
     tPictureProperties twoFrames;
     twoFrames.animations = 2;
@@ -136,7 +156,10 @@ TEST_F(ManagerContainerTest, PicturesAreDecodedOncePerNameAndProperties) {
     auto other = manager.picture("Busywheel.png", fixed);
     EXPECT_NE(other, first);
     EXPECT_EQ(other->properties().fixedLeft, 1);
-    EXPECT_EQ(manager.decodedPictureCount(), 3u);
+    EXPECT_EQ(first->properties().fixedLeft, 0);
+    // Other properties, the same pixels.
+    EXPECT_EQ(manager.decodedPictureCount(), 2u);
+    EXPECT_EQ(&other->pixels(), &first->pixels());
 }
 
 TEST_F(ManagerContainerTest, CorruptOrTruncatedPicturesAreLoggedAndAbsent) {
@@ -244,7 +267,8 @@ TEST_F(ManagerContainerTest, ImportsOfASkinStylesheetGoThroughTheManager) {
 
 // Imports through the manager open the name as written, below the skin's
 // stylesheet folder, while their resolved path grows with each level: a
-// stylesheet in a sub-folder that imports itself by that name must stop.
+// stylesheet in a sub-folder that imports itself by that name is known as the
+// same file and read once.
 TEST_F(ManagerContainerTest, ImportsNestedWithoutEndAreCutOff) {
     write("skin/stylesheets/d/x.txt", "@import \"d/x.txt\";\nX { w: 1; }\n");
     write("skin/stylesheets/main.txt", "@import \"d/x.txt\";\nLabel { w: 2; }\n");
@@ -255,7 +279,8 @@ TEST_F(ManagerContainerTest, ImportsNestedWithoutEndAreCutOff) {
     EXPECT_EQ(valueText(*manager.styles().resolve(label, Name("w"))), "2 none");
     EXPECT_EQ(valueText(*manager.styles().resolve(x, Name("w"))), "1 none");
     ASSERT_FALSE(log.messages.empty());
-    EXPECT_THAT(log.messages[0], ::testing::HasSubstr("Failed to import stylesheet"));
+    EXPECT_THAT(log.messages[0], ::testing::HasSubstr("recursive import of stylesheet d/d/x.txt"));
+    EXPECT_EQ(log.messages.size(), 1u);
 }
 
 TEST_F(ManagerContainerTest, CompositePropertiesAreDerivedPerRule) {

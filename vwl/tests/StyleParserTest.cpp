@@ -305,6 +305,48 @@ TEST_F(StyleParserImport, AFileThatCannotBeOpenedFailsWithoutAMessage) {
     EXPECT_THAT(log.messages, IsEmpty());
 }
 
+// One folder reached through a link as well as by its name, its stylesheet
+// importing itself both ways: it is still read once. Without that the reads
+// double with every level of import (3 ways would make 3^16).
+TEST_F(StyleParserImport, AStylesheetIsReadOnceWhateverNameReachesIt) {
+    std::filesystem::create_symlink(dir_ / "sub", dir_ / "link");
+    write("sub/x.txt", "X { w: 1; }\n@import \"../sub/x.txt\";\n@import \"../link/x.txt\";\n");
+    const std::string main = write("main.txt", "@import \"sub/x.txt\";\n@import \"link/x.txt\";\n");
+    StyleParser2 parser;
+    EXPECT_TRUE(parser.parseFile(main));
+    EXPECT_EQ(parser.styles().size(), 1u);
+    EXPECT_EQ(parser.errors().size(), 3u); // each repeat is named
+}
+
+TEST_F(StyleParserImport, ALoadReadsABoundedNumberOfFilesAndBytes) {
+    std::string imports;
+    for (int i = 0; i < StyleParser2::kMaxFiles + 5; ++i) {
+        const std::string name = "f" + std::to_string(i) + ".txt";
+        write(name, "F" + std::to_string(i) + " { w: 1; }\n");
+        imports += "@import \"" + name + "\";\n";
+    }
+    StyleParser2 many;
+    EXPECT_TRUE(many.parseFile(write("main.txt", imports)));
+    EXPECT_EQ(many.styles().size(), static_cast<std::size_t>(StyleParser2::kMaxFiles - 1));
+    EXPECT_NE(errorMessages(many)[0].find("at most 64"), std::string::npos)
+        << errorMessages(many)[0];
+
+    // Refused before it is read: it is never held in memory whole.
+    const std::string big = write("big.txt", std::string(StyleParser2::kMaxBytes + 1, ' '));
+    LogCapture log;
+    StyleParser2 large;
+    EXPECT_FALSE(large.parseFile(big));
+    EXPECT_THAT(errorMessages(large),
+                ElementsAre("stylesheet too large: a load reads at most 1048576 bytes"));
+    // Imports share the budget of their load.
+    write("half1.txt", std::string(StyleParser2::kMaxBytes / 2, ' '));
+    write("half2.txt", std::string(StyleParser2::kMaxBytes / 2, ' '));
+    StyleParser2 halves;
+    EXPECT_TRUE(
+        halves.parseFile(write("two.txt", "@import \"half1.txt\";\n@import \"half2.txt\";\n")));
+    EXPECT_EQ(halves.errors().size(), 2u); // too large, and failed to import
+}
+
 TEST(UpdaterStylesheet, ParsesWithoutASingleError) {
     const std::string file =
         TestSupport::sourceFile("resources/stylesheets/FirmwareUpdaterStyles.txt");

@@ -6,10 +6,15 @@
 namespace {
 
 std::atomic<int> interrupts{0};
-struct sigaction previousInt, previousTerm;
+struct sigaction previousInt, previousTerm, previousHup;
 
 void onInterrupt(int) {
     interrupts.fetch_add(1);
+}
+
+void onHangUp(int) {
+    int none = 0;
+    interrupts.compare_exchange_strong(none, 1);
 }
 
 } // namespace
@@ -22,11 +27,14 @@ InterruptWatch::InterruptWatch() {
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, &previousInt);
     sigaction(SIGTERM, &action, &previousTerm);
+    action.sa_handler = onHangUp;
+    sigaction(SIGHUP, &action, &previousHup);
 }
 
 InterruptWatch::~InterruptWatch() {
     sigaction(SIGINT, &previousInt, nullptr);
     sigaction(SIGTERM, &previousTerm, nullptr);
+    sigaction(SIGHUP, &previousHup, nullptr);
 }
 
 int InterruptWatch::count() const {

@@ -17,6 +17,13 @@ struct tCrashDumpSettings {
     String messageCaption;
 };
 
+// The user's own folder for dumps: $XDG_STATE_HOME/<name>, else
+// ~/.local/state/<name>, made with mode 0700 where missing. Empty when it cannot
+// be made, or when it is not a folder of the user's alone (a symbolic link,
+// another owner, open to others). Dumps are created there with mode 0600, never
+// through a symbolic link and never into a file that already exists.
+std::string crashDumpFolder(const std::string& name);
+
 // Copies the settings to where the crash handler reaches them without allocating.
 void setCrashDumpSettings(const tCrashDumpSettings& settings);
 

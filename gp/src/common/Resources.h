@@ -13,6 +13,7 @@ struct BuiltInResource {
     int number; // -1 when the resource is reached by name only
     const unsigned char* data;
     std::size_t size;
+    const char* sha256; // of the file as it was built in, 64 lower-case hex digits
 };
 
 // Type and name compare without regard to ASCII case: "TTFd" finds "TTFD".

@@ -1,12 +1,18 @@
 #include "gp/src/common/CrashDump.h"
 
+#include "gp/src/linux/DumpWriter.h"
+#include "gp/src/linux/MemoryMap.h"
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <ucontext.h>
@@ -49,17 +55,10 @@ std::atomic<bool> releaseThreads{false};
 std::atomic<pid_t> dumpingThread{0};
 std::atomic<bool> lastResult{false};
 std::atomic<bool> snapshotHandlerInstalled{false};
-char mapsText[1 << 20];
-std::size_t mapsLength = 0;
 alignas(16) char alternateStack[1 << 16];
-const unsigned char zeros[1 << 16] = {};
 
 int snapshotSignal() {
     return SIGRTMAX - 3;
-}
-
-ssize_t rawWrite(int fd, const void* data, std::size_t size) {
-    return syscall(SYS_write, fd, data, size);
 }
 
 pid_t currentTid() {
@@ -169,116 +168,6 @@ void snapshotOtherThreads(pid_t self) {
         sleepBriefly();
 }
 
-void readMemoryMap() {
-    mapsLength = 0;
-    const int fd = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    for (ssize_t n; mapsLength < sizeof mapsText &&
-                    (n = read(fd, mapsText + mapsLength, sizeof mapsText - mapsLength)) > 0;)
-        mapsLength += static_cast<std::size_t>(n);
-    close(fd);
-}
-
-struct tMapping {
-    std::uint64_t start;
-    std::uint64_t end;
-    bool readable;
-    bool kernelPages; // [vvar], [vsyscall]: reading them can fault
-};
-
-// Walks the memory map one line at a time; false at the end.
-bool nextMapping(std::size_t& position, tMapping& mapping) {
-    if (position >= mapsLength)
-        return false;
-    const char* line = mapsText + position;
-    const char* lineEnd = static_cast<const char*>(std::memchr(line, '\n', mapsLength - position));
-    if (!lineEnd)
-        lineEnd = mapsText + mapsLength;
-    position = static_cast<std::size_t>(lineEnd - mapsText) + 1;
-
-    auto hex = [&](const char*& c) {
-        std::uint64_t value = 0;
-        for (;; ++c) {
-            const char d = *c;
-            const int digit = d >= '0' && d <= '9' ? d - '0' : d >= 'a' && d <= 'f' ? d - 'a' + 10 : -1;
-            if (digit < 0 || c >= lineEnd)
-                return value;
-            value = value * 16 + static_cast<std::uint64_t>(digit);
-        }
-    };
-    const char* c = line;
-    mapping.start = hex(c);
-    ++c;
-    mapping.end = hex(c);
-    ++c;
-    mapping.readable = c < lineEnd && *c == 'r';
-    const std::size_t length = static_cast<std::size_t>(lineEnd - line);
-    mapping.kernelPages = memmem(line, length, "[vvar]", 6) || memmem(line, length, "[vsyscall]", 10);
-    return true;
-}
-
-bool findMapping(std::uint64_t address, tMapping& found) {
-    std::size_t position = 0;
-    for (tMapping mapping; nextMapping(position, mapping);)
-        if (address >= mapping.start && address < mapping.end) {
-            found = mapping;
-            return true;
-        }
-    return false;
-}
-
-class DumpWriter {
-public:
-    explicit DumpWriter(int fd) : fd_(fd) {}
-    bool ok() const { return ok_; }
-
-    void bytes(const void* data, std::size_t size) {
-        const char* p = static_cast<const char*>(data);
-        while (ok_ && size > 0) {
-            const ssize_t n = rawWrite(fd_, p, size);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                ok_ = false;
-                return;
-            }
-            p += n;
-            size -= static_cast<std::size_t>(n);
-        }
-    }
-
-    // Copies process memory; a page that cannot be read becomes zeros, so the
-    // record keeps the length its header announced.
-    void memory(std::uint64_t address, std::size_t size) {
-        while (ok_ && size > 0) {
-            const std::size_t chunk = size < sizeof zeros ? size : sizeof zeros;
-            const ssize_t n = rawWrite(fd_, reinterpret_cast<const void*>(address), chunk);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0 && errno == EFAULT)
-                bytes(zeros, chunk);
-            else if (n <= 0)
-                ok_ = false;
-            const std::size_t done = n > 0 ? static_cast<std::size_t>(n) : chunk;
-            address += done;
-            size -= done;
-        }
-    }
-
-    template <typename T> void value(T v) { bytes(&v, sizeof v); }
-
-    void recordHeader(const char (&tag)[5], std::uint64_t length) {
-        bytes(tag, 4);
-        value<std::uint32_t>(0);
-        value<std::uint64_t>(length);
-    }
-
-private:
-    int fd_;
-    bool ok_ = true;
-};
-
 void writeThread(DumpWriter& out, const tThreadSnapshot& thread) {
     std::size_t registersSize = 0;
     const void* registers = generalRegisters(thread.context, registersSize);
@@ -290,8 +179,8 @@ void writeThread(DumpWriter& out, const tThreadSnapshot& thread) {
     out.bytes(registers, registersSize);
 
     const std::uint64_t sp = stackPointer(thread.context);
-    tMapping stack;
-    if (!findMapping(sp, stack) && !findMapping(sp - kRedZone, stack))
+    MemoryMap::tMapping stack;
+    if (!MemoryMap::find(sp, stack) && !MemoryMap::find(sp - kRedZone, stack))
         return;
     std::uint64_t first = sp - kRedZone < stack.start ? stack.start : sp - kRedZone;
     std::uint64_t length = stack.end - first;
@@ -304,8 +193,20 @@ void writeThread(DumpWriter& out, const tThreadSnapshot& thread) {
     out.memory(first, length);
 }
 
+// Only a file this call creates is written: never one reached through a
+// symbolic link, never one that somebody else made. An old dump of our own is
+// replaced; where we may not remove the name (another user's file in a shared
+// folder), nothing is written.
+int createDumpFile(const char* path) {
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_SYNC | O_CLOEXEC;
+    int fd = open(path, kFlags, 0600);
+    if (fd < 0 && errno == EEXIST && unlink(path) == 0)
+        fd = open(path, kFlags, 0600);
+    return fd;
+}
+
 bool writeDump(const char* path, unsigned level, int signal, std::uint64_t faultAddress) {
-    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_SYNC | O_CLOEXEC, 0600);
+    const int fd = createDumpFile(path);
     if (fd < 0)
         return false;
     DumpWriter out(fd);
@@ -326,12 +227,12 @@ bool writeDump(const char* path, unsigned level, int signal, std::uint64_t fault
         if (snapshots[i].ready.load())
             writeThread(out, snapshots[i]);
 
-    out.recordHeader("MAPS", mapsLength);
-    out.bytes(mapsText, mapsLength);
+    out.recordHeader("MAPS", MemoryMap::size());
+    out.bytes(MemoryMap::text(), MemoryMap::size());
 
     if (level == kFullDump) {
         std::size_t position = 0;
-        for (tMapping m; nextMapping(position, m);) {
+        for (MemoryMap::tMapping m; MemoryMap::next(position, m);) {
             const std::uint64_t size = m.end - m.start;
             if (!m.readable || m.kernelPages || size > kMaxMappingBytes)
                 continue;
@@ -347,7 +248,7 @@ bool writeDump(const char* path, unsigned level, int signal, std::uint64_t fault
 void writeText(const char* text) {
     std::size_t length = std::strlen(text);
     while (length > 0) {
-        const ssize_t n = rawWrite(STDERR_FILENO, text, length);
+        const ssize_t n = DumpWriter::rawWrite(STDERR_FILENO, text, length);
         if (n <= 0 && errno != EINTR)
             return;
         if (n > 0)
@@ -365,7 +266,7 @@ bool dumpProcess(const ucontext_t* context, int signal, std::uint64_t faultAddre
     // Without our handler the snapshot signal would end the process.
     if (snapshotHandlerInstalled.load())
         snapshotOtherThreads(self);
-    readMemoryMap();
+    MemoryMap::read();
 
     bool result = true;
     if (settings.selection & kFullDump)
@@ -451,6 +352,43 @@ bool writeCrashDumpNow() {
 
 bool lastCrashDumpSucceeded() {
     return lastResult.load();
+}
+
+namespace {
+
+// An existing folder counts only when it is a real folder of ours that nobody
+// else may enter.
+bool isPrivateFolder(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
+           (info.st_mode & 077) == 0;
+}
+
+bool makeFolders(const std::string& path) {
+    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        const std::string part = path.substr(0, slash);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+        if (slash == std::string::npos)
+            return true;
+    }
+}
+
+} // namespace
+
+std::string crashDumpFolder(const std::string& name) {
+    std::string base;
+    if (const char* state = std::getenv("XDG_STATE_HOME"); state && state[0] == '/')
+        base = state;
+    else if (const char* home = std::getenv("HOME"); home && home[0] == '/')
+        base = std::string(home) + "/.local/state";
+    else
+        return {};
+    const std::string folder = base + "/" + name;
+    if (name.empty() || name.find('/') != std::string::npos || !makeFolders(folder) ||
+        !isPrivateFolder(folder))
+        return {};
+    return folder;
 }
 
 } // namespace GP

@@ -9,7 +9,8 @@
 namespace GP {
 namespace {
 
-template <typename T> bool readAt(std::ifstream& file, std::uint64_t offset, T* out, std::size_t count = 1) {
+template <typename T>
+bool readAt(std::ifstream& file, std::uint64_t offset, T* out, std::size_t count = 1) {
     file.seekg(static_cast<std::streamoff>(offset));
     file.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(sizeof(T) * count));
     return static_cast<bool>(file);

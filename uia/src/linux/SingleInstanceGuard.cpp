@@ -5,8 +5,11 @@
 #include "uia/src/MessageLoop.h"
 #include "uia/src/WindowBase.h"
 
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -19,7 +22,10 @@ namespace {
 // program on this machine), then the bytes.
 constexpr std::uint32_t kRaiseRequest = 1;
 constexpr std::size_t kMaxFrameBytes = 64 * 1024;
-constexpr int kReadTimeoutMs = 500;
+// For the whole connection: the loop waits no longer for any neighbour.
+constexpr std::chrono::milliseconds kConnectionDeadline(500);
+
+using Deadline = std::chrono::steady_clock::time_point;
 
 sockaddr_un addressOf(const std::string& name, socklen_t& length) {
     sockaddr_un address{};
@@ -50,10 +56,23 @@ bool writeAll(int socket, const void* data, std::size_t size) {
     return true;
 }
 
-bool readAll(int socket, void* data, std::size_t size) {
+// False when the peer ends, fails or has not sent it all by the deadline.
+bool readAll(int socket, void* data, std::size_t size, Deadline deadline) {
     char* bytes = static_cast<char*>(data);
     while (size > 0) {
-        const ssize_t got = recv(socket, bytes, size, 0);
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd ready{socket, POLLIN, 0};
+        const int polled = poll(&ready, 1, static_cast<int>(left.count()));
+        if (polled < 0 && errno == EINTR)
+            continue;
+        if (polled <= 0)
+            return false;
+        const ssize_t got = recv(socket, bytes, size, MSG_DONTWAIT);
+        if (got < 0 && (errno == EAGAIN || errno == EINTR))
+            continue;
         if (got <= 0)
             return false;
         bytes += got;
@@ -181,22 +200,28 @@ void SingleInstanceGuard::acceptOne() {
         close(connection);
         return;
     }
-    // A second start writes its few bytes at once; one that stalls is dropped.
-    timeval timeout{0, kReadTimeoutMs * 1000};
-    setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    // A second start writes its few bytes at once: at most one file and the
+    // raise request, within one deadline. What trickles or floods is dropped.
+    const Deadline deadline = std::chrono::steady_clock::now() + kConnectionDeadline;
+    bool fileSeen = false;
     std::uint32_t header[2];
-    while (readAll(connection, header, sizeof header) && header[1] <= kMaxFrameBytes) {
+    while (readAll(connection, header, sizeof header, deadline) && header[1] <= kMaxFrameBytes) {
+        const bool raise = header[0] == kRaiseRequest;
+        if (!raise && fileSeen)
+            break;
         tCopyDataEvent frame;
         frame.identifier = header[0];
         frame.bytes.resize(header[1]);
-        if (!readAll(connection, frame.bytes.data(), frame.bytes.size()))
+        if (!readAll(connection, frame.bytes.data(), frame.bytes.size(), deadline))
             break;
-        if (frame.identifier == kRaiseRequest) {
+        if (raise) {
             if (onRaise_)
                 onRaise_();
-        } else if (onCopyData_) {
-            onCopyData_(frame);
+            break;
         }
+        fileSeen = true;
+        if (onCopyData_)
+            onCopyData_(frame);
     }
     close(connection);
 }

@@ -1,5 +1,6 @@
 // tarn-stylesheet: checks stylesheets and shows how they were read, for
 // people who make skins.
+#include "gp/src/common/PrintableText.h"
 #include "vwl/src/CompiledSelector.h"
 #include "vwl/src/LogListeners.h"
 #include "vwl/src/StyleDump.h"
@@ -20,6 +21,7 @@ const char kHelp[] =
     "       file's folder) and prints every error, one per line, as\n"
     "         Stylesheet error: PATH:LINE - MESSAGE\n"
     "       Exit status 0 when there was none, 1 otherwise, 2 on bad usage.\n"
+    "       A load reads at most 64 stylesheets and 1 MiB of text in all.\n"
     "\n"
     "dump   prints the rules of FILE in the order they were read (imports\n"
     "       stand where their @import stands). Stable format, one item a line:\n"
@@ -29,13 +31,14 @@ const char kHelp[] =
     "       UNIT is one of none, px, %, bool, url, string, color. VALUE is an\n"
     "       integer, a decimal number, true or false, \"text\" for url and\n"
     "       string values, #AARRGGBB for colours, or - when it is empty.\n"
+    "       Control characters are shown escaped (\\x1b).\n"
     "       Errors are printed to standard error; the exit status is as for check.\n";
 
 int check(int count, char** files) {
     bool failed = false;
     VWL::ScopedLogListener listener([&](const GP::String& message) {
         failed = true;
-        std::printf("%s\n", GP::toUtf8(message).c_str());
+        std::printf("%s\n", GP::printableText(GP::toUtf8(message)).c_str());
     });
     for (int i = 0; i < count; ++i) {
         VWL::StyleParser2 parser;
@@ -53,7 +56,7 @@ int dump(const char* file) {
     bool failed = false;
     VWL::ScopedLogListener listener([&](const GP::String& message) {
         failed = true;
-        std::fprintf(stderr, "%s\n", GP::toUtf8(message).c_str());
+        std::fprintf(stderr, "%s\n", GP::printableText(GP::toUtf8(message)).c_str());
     });
     VWL::StyleParser2 parser;
     if (!parser.parseFile(file)) {
@@ -66,11 +69,12 @@ int dump(const char* file) {
         std::printf("rule %d\n", ++number);
         for (const VWL::tSelector& s : style.selectors)
             std::printf("  selector %s specificity 0x%08X line %d source %s\n",
-                        VWL::selectorText(s).c_str(), VWL::CompiledSelector(s).specificity(),
-                        s.line, s.source.c_str());
+                        GP::printableText(VWL::selectorText(s)).c_str(),
+                        VWL::CompiledSelector(s).specificity(), s.line,
+                        GP::printableText(s.source).c_str());
         for (const VWL::tDeclaration& d : style.declarations)
-            std::printf("  declaration %s %s\n", d.name.str().c_str(),
-                        VWL::valueText(d.value).c_str());
+            std::printf("  declaration %s %s\n", GP::printableText(d.name.str()).c_str(),
+                        GP::printableText(VWL::valueText(d.value)).c_str());
     }
     std::fflush(stdout);
     return failed ? 1 : 0;
