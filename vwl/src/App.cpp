@@ -1,0 +1,25 @@
+#include "vwl/src/App.h"
+
+#include "uia/src/MessageLoop.h"
+#include "vwl/src/ManagerContainer.h"
+
+namespace VWL {
+
+App::App()
+    : UIA::Application(*UIA::MessageLoop::ui()), resources_(std::make_unique<ManagerContainer>()) {}
+
+App::~App() = default;
+
+App* App::current() {
+    return dynamic_cast<App*>(UIA::Application::current());
+}
+
+bool App::start() {
+    return UIA::Application::start();
+}
+
+void App::finish() {
+    UIA::Application::finish();
+}
+
+} // namespace VWL
