@@ -4,22 +4,15 @@
 #include "uia/src/EventTimerManagerOsBridge.h"
 #include "uia/src/Events.h"
 #include "uia/src/TimerManager.h"
+#include "uia/src/headless/HeadlessTimerBridge.h"
 
 #include <memory>
 
 namespace UIA {
 
-// A system timer that never fires: tests tick the timer manager themselves.
-class NoSystemTimer : public EventTimerManagerOsBridge {
-public:
-    void start(int) override {}
-    void stop() override {}
-};
-
+// A system timer that never fires by itself: tests tick the timer manager themselves.
 inline OsBridgeFactory noSystemTimer() {
-    return [](TimerManager&) {
-        return std::make_unique<NoSystemTimer>();
-    };
+    return HeadlessTimerBridge::factory();
 }
 
 // Answers the quit request as the test says, and counts the questions.

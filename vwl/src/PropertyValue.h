@@ -1,5 +1,7 @@
 #pragma once
 
+#include "uia/src/Geometry.h"
+
 #include <boost/variant.hpp>
 #include <cstdint>
 #include <memory>
@@ -27,11 +29,7 @@ enum eUnit {
 };
 } // namespace Property
 
-struct tPoint {
-    int x = 0;
-    int y = 0;
-    bool operator==(const tPoint& o) const { return x == o.x && y == o.y; }
-};
+using UIA::tPoint;
 
 struct tPropertyValue {
     using Value =

@@ -46,6 +46,67 @@ void HeadlessDisplay::inject(std::uintptr_t handle, int eventCode, std::shared_p
     loop_.post(std::move(message));
 }
 
+namespace {
+unsigned buttonMask(int button) {
+    switch (button) {
+    case kLeftButton:
+        return kLeftButtonDown;
+    case kMiddleButton:
+        return kMiddleButtonDown;
+    case kRightButton:
+        return kRightButtonDown;
+    default:
+        return 0;
+    }
+}
+} // namespace
+
+void HeadlessDisplay::pointerMove(std::uintptr_t handle, tPoint at, unsigned modifiers) {
+    inject(handle, kMouseMoveEvent,
+           std::make_shared<tMouseEvent>(tMouseEvent{at, kNoButton, modifiers | buttonsDown_, 0}));
+}
+
+void HeadlessDisplay::pointerDown(std::uintptr_t handle, tPoint at, int button) {
+    const bool doubleClick = doubleClicks_.press(button, at, nowMs_);
+    buttonsDown_ |= buttonMask(button);
+    inject(handle, doubleClick ? kMouseDoubleClickEvent : kMouseDownEvent,
+           std::make_shared<tMouseEvent>(tMouseEvent{at, button, buttonsDown_, 0}));
+}
+
+void HeadlessDisplay::pointerUp(std::uintptr_t handle, tPoint at, int button) {
+    buttonsDown_ &= ~buttonMask(button);
+    inject(handle, kMouseUpEvent,
+           std::make_shared<tMouseEvent>(tMouseEvent{at, button, buttonsDown_, 0}));
+}
+
+void HeadlessDisplay::pointerLeave(std::uintptr_t handle) {
+    inject(handle, kMouseLeaveEvent, std::make_shared<tMouseEvent>());
+}
+
+void HeadlessDisplay::click(std::uintptr_t handle, tPoint at, int button) {
+    pointerMove(handle, at);
+    pointerDown(handle, at, button);
+    pointerUp(handle, at, button);
+}
+
+void HeadlessDisplay::keyDown(std::uintptr_t handle, int key, GP::String text, unsigned modifiers) {
+    inject(handle, kKeyDownEvent,
+           std::make_shared<tKeyEvent>(tKeyEvent{key, std::move(text), modifiers}));
+}
+
+void HeadlessDisplay::keyUp(std::uintptr_t handle, int key, GP::String text, unsigned modifiers) {
+    inject(handle, kKeyUpEvent,
+           std::make_shared<tKeyEvent>(tKeyEvent{key, std::move(text), modifiers}));
+}
+
+void HeadlessDisplay::resize(std::uintptr_t handle, tSize clientSize) {
+    HeadlessWindow* target = window(handle);
+    if (!target)
+        return;
+    target->resizeClient(clientSize);
+    inject(handle, kSizeEvent, std::make_shared<tSize>(clientSize));
+}
+
 void HeadlessDisplay::injectClose(std::uintptr_t handle) {
     inject(handle, kCloseEvent, std::make_shared<bool>(true));
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "uia/src/Display.h"
+#include "uia/src/DoubleClickDetector.h"
+#include "uia/src/Events.h"
 #include "uia/src/Message.h"
 
 #include <map>
@@ -35,6 +37,24 @@ public:
     // The close box: the window decides, as with a real one.
     void injectClose(std::uintptr_t handle);
 
+    // Typed input, in client coordinates, posted as the X11 backend posts it:
+    // a press that completes a double click (same button, within the interval
+    // and distance on the display's virtual clock) arrives as a double click.
+    void pointerMove(std::uintptr_t handle, tPoint at, unsigned modifiers = 0);
+    void pointerDown(std::uintptr_t handle, tPoint at, int button = kLeftButton);
+    void pointerUp(std::uintptr_t handle, tPoint at, int button = kLeftButton);
+    void pointerLeave(std::uintptr_t handle);
+    // Move, press and release at one point.
+    void click(std::uintptr_t handle, tPoint at, int button = kLeftButton);
+    void keyDown(std::uintptr_t handle, int key, GP::String text = {}, unsigned modifiers = 0);
+    void keyUp(std::uintptr_t handle, int key, GP::String text = {}, unsigned modifiers = 0);
+    // A window manager's resize: the back buffer follows, then a size event is posted.
+    void resize(std::uintptr_t handle, tSize clientSize);
+
+    // The clock that double clicks are timed with; tests advance it.
+    std::int64_t nowMs() const { return nowMs_; }
+    void advanceTime(std::int64_t ms) { nowMs_ += ms; }
+
 private:
     friend class HeadlessWindow;
     void forget(std::uintptr_t handle);
@@ -44,6 +64,9 @@ private:
     tRect captionFrame_{1, 24, 1, 1};
     std::uintptr_t nextHandle_ = 1;
     std::map<std::uintptr_t, HeadlessWindow*> windows_;
+    DoubleClickDetector doubleClicks_;
+    std::int64_t nowMs_ = 0;
+    unsigned buttonsDown_ = 0;
 };
 
 } // namespace UIA

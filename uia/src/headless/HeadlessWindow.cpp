@@ -30,6 +30,17 @@ void HeadlessWindow::raise() {
     ++raiseCount_;
 }
 
+void HeadlessWindow::resizeClient(tSize size) {
+    std::vector<std::uint32_t> screen(std::size_t(std::max(size.width, 0)) *
+                                      std::max(size.height, 0));
+    for (int y = 0; y < std::min(size.height, size_.height); ++y)
+        for (int x = 0; x < std::min(size.width, size_.width); ++x)
+            screen[std::size_t(y) * size.width + x] = screen_[std::size_t(y) * size_.width + x];
+    screen_.swap(screen);
+    size_ = size;
+    buffer_.resize(size.width, size.height);
+}
+
 void HeadlessWindow::present() {
     for (const tRect& rect : buffer_.takeDamage()) {
         for (int y = rect.top; y < rect.bottom; ++y)

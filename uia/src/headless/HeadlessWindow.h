@@ -28,11 +28,16 @@ public:
     BackBuffer& backBuffer() override { return buffer_; }
     void present() override;
 
+    // The back buffer is remade at the new size (its pixels are lost, as on
+    // every backend) and the screen keeps what fits.
+    void resizeClient(tSize size);
+
     EventTarget* events() const { return events_; }
     const tNativeWindowSpec& spec() const { return spec_; }
     bool isVisible() const { return visible_; }
     int raiseCount() const { return raiseCount_; }
     const std::vector<tRect>& presentedRects() const { return presented_; }
+    void clearPresentedRects() { presented_.clear(); }
     std::uint32_t screenPixel(int x, int y) const { return screen_[y * size_.width + x]; }
 
 private:

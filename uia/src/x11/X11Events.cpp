@@ -13,9 +13,6 @@ namespace UIA {
 
 namespace {
 
-constexpr Time kDoubleClickTime = 500; // ms
-constexpr int kDoubleClickDistance = 4;
-
 unsigned modifiersOf(unsigned state) {
     unsigned result = 0;
     if (state & ShiftMask)
@@ -166,16 +163,9 @@ void X11Display::translate(XEvent& event) {
             message.eventCode = kMouseUpEvent;
             break;
         }
-        const bool doubleClick = window.lastPressButton == e.button &&
-                                 e.time - window.lastPressTime <= kDoubleClickTime &&
-                                 std::abs(e.x - window.lastPressX) <= kDoubleClickDistance &&
-                                 std::abs(e.y - window.lastPressY) <= kDoubleClickDistance;
+        const bool doubleClick =
+            window.doubleClicks.press(button, {e.x, e.y}, static_cast<std::int64_t>(e.time));
         message.eventCode = doubleClick ? kMouseDoubleClickEvent : kMouseDownEvent;
-        // A third press starts over instead of making another double click.
-        window.lastPressButton = doubleClick ? 0 : e.button;
-        window.lastPressTime = e.time;
-        window.lastPressX = e.x;
-        window.lastPressY = e.y;
         break;
     }
     case KeyPress:

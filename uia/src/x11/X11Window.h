@@ -1,6 +1,7 @@
 #pragma once
 
 #include "uia/src/Display.h"
+#include "uia/src/DoubleClickDetector.h"
 #include "uia/src/NativeWindow.h"
 #include "uia/src/x11/X11Surface.h"
 
@@ -32,11 +33,7 @@ public:
     bool onConfigured(int width, int height);
     std::uint32_t backgroundArgb() const { return 0xFF000000u | spec_.background; }
 
-    // Double clicks: the previous press of the left, middle or right button.
-    Time lastPressTime = 0;
-    unsigned lastPressButton = 0;
-    int lastPressX = 0;
-    int lastPressY = 0;
+    DoubleClickDetector doubleClicks;
 
 private:
     X11Display& display_;

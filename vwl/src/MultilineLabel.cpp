@@ -1,0 +1,36 @@
+#include "vwl/src/MultilineLabel.h"
+
+#include "vwl/src/Font.h"
+#include "vwl/src/TextMeasure.h"
+
+namespace VWL {
+
+Name MultilineLabel::getTypeName() const {
+    static const Name name(kTypeName);
+    return name;
+}
+
+void MultilineLabel::paint(PaintContext& context) {
+    drawer().drawLines(*this, context, lines(), lineSpacing());
+}
+
+void MultilineLabel::rewrap() {
+    MultilineText::rewrap();
+    if (!heightFollowsText_ || !pane())
+        return;
+    const std::shared_ptr<const Font> font = drawer().font(*this);
+    const int lineHeight = font ? TextMeasure::lineHeight(*font) : 0;
+    int height = int(lineStarts().size() - 1) * (lineHeight + lineSpacing());
+    if (maxHeight() > 0 && height > maxHeight())
+        height = maxHeight();
+    setSize(width(), height);
+}
+
+void MultilineLabel::setHeightFollowsText(bool on) {
+    if (heightFollowsText_ == on)
+        return;
+    heightFollowsText_ = on;
+    rewrap();
+}
+
+} // namespace VWL

@@ -1,0 +1,22 @@
+#include "vwl/src/TextPanel.h"
+
+#include "vwl/src/Font.h"
+#include "vwl/src/TextMeasure.h"
+
+namespace VWL {
+
+UIA::tSize measureTextPanel(const PanelDrawer& drawer, const Widget& widget,
+                            const GP::String& text) {
+    const std::shared_ptr<const Font> font = drawer.font(widget);
+    if (!font)
+        return widget.size();
+    int width = TextMeasure::width(text, *font);
+    int height = TextMeasure::lineHeight(*font);
+    if (widget.maxWidth() > 0 && width > widget.maxWidth())
+        width = widget.maxWidth();
+    if (widget.maxHeight() > 0 && height > widget.maxHeight())
+        height = widget.maxHeight();
+    return {width, height};
+}
+
+} // namespace VWL
