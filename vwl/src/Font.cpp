@@ -1,5 +1,7 @@
 #include "vwl/src/Font.h"
 
+#include "vwl/src/GlyphCache.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -75,6 +77,7 @@ std::shared_ptr<Font> Font::load(const unsigned char* data, std::size_t size,
 }
 
 Font::~Font() {
+    glyphs_.reset();
     tLibrary& lib = freeType();
     std::lock_guard<std::mutex> lock(lib.mutex);
     FT_Done_Face(static_cast<FT_Face>(face_));
@@ -91,6 +94,12 @@ int Font::glyphCount() const {
 
 int Font::ascender() const {
     return static_cast<int>(static_cast<FT_Face>(face_)->size->metrics.ascender >> 6);
+}
+
+GlyphCache& Font::glyphs() const {
+    if (!glyphs_)
+        glyphs_ = std::make_unique<GlyphCache>(face_, description_.style);
+    return *glyphs_;
 }
 
 } // namespace VWL

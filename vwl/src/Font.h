@@ -6,6 +6,8 @@
 
 namespace VWL {
 
+class GlyphCache;
+
 // A font as a style describes it: by resource name, or by the number of a
 // built-in font resource, with its pixel size and style bits.
 struct tFontDescription {
@@ -40,12 +42,15 @@ public:
     int ascender() const;
     // The FreeType face (FT_Face) for rendering.
     void* face() const { return face_; }
+    // This font's rendered glyphs, made on first use; for the interface thread only.
+    GlyphCache& glyphs() const;
 
 private:
     Font() = default;
     std::shared_ptr<const std::vector<unsigned char>> bytes_;
     void* face_ = nullptr;
     tFontDescription description_;
+    mutable std::unique_ptr<GlyphCache> glyphs_;
 };
 
 } // namespace VWL

@@ -1,0 +1,159 @@
+#include "PaintFixture.h"
+#include "vwl/src/BackgroundDrawingCanvas.h"
+#include "vwl/testing/RecordingCanvas.h"
+
+#include <gtest/gtest.h>
+
+namespace VWL {
+namespace {
+
+using TestSupport::changedBounds;
+
+Raster::tConstBitmapView pixelsOf(UIA::BackBuffer& b) {
+    return {b.pixels(), b.width(), b.height(), b.stride()};
+}
+
+TEST(BackgroundDrawingCanvas, OriginAndClipNestAndAreRestoredInTurn) {
+    BackgroundDrawingCanvas canvas({40, 30});
+    canvas.setOrigin({10, 5});
+    canvas.setClip({0, 0, 20, 20});
+    canvas.setOrigin({15, 10});
+    EXPECT_EQ(canvas.clip(), (UIA::tRect{-5, -5, 15, 15})) << "in the new origin's coordinates";
+    canvas.setClip({2, 3, 100, 100}); // cut by the outer clip
+    EXPECT_TRUE(canvas.meetsClip({0, 0, 3, 4}));
+    EXPECT_FALSE(canvas.meetsClip({0, 0, 2, 3}));
+    canvas.fillRect({-50, -50, 50, 50}, 0xff00ff00);
+    EXPECT_EQ(changedBounds(pixelsOf(canvas.buffer()), 0), (UIA::tRect{17, 13, 30, 25}));
+    EXPECT_EQ(canvas.pixel({2, 3}), 0xff00ff00u);
+    EXPECT_EQ(canvas.pixel({1, 3}), 0u);
+    ASSERT_EQ(canvas.buffer().damagedRects().size(), 1u);
+    EXPECT_EQ(canvas.buffer().damagedRects()[0], (UIA::tRect{17, 13, 30, 25}))
+        << "exactly what changed is copied to the screen";
+
+    canvas.restoreClip();
+    canvas.restoreOrigin();
+    EXPECT_EQ(canvas.origin().x, 10);
+    EXPECT_EQ(canvas.clip(), (UIA::tRect{0, 0, 20, 20}));
+    canvas.restoreClip();
+    canvas.restoreOrigin();
+    canvas.setPixel({39, 29}, 0xff0000ff);
+    canvas.setPixel({40, 29}, 0xff0000ff); // outside the buffer: ignored
+    EXPECT_EQ(canvas.buffer().pixel(39, 29), 0xff0000ffu);
+}
+
+TEST(BackgroundDrawingCanvas, ResizesItsOwnBufferOnlyWhenTheSizeChanges) {
+    BackgroundDrawingCanvas canvas({10, 10});
+    canvas.setPixel({1, 1}, 0xffffffff);
+    EXPECT_FALSE(canvas.resize({10, 10}));
+    EXPECT_EQ(canvas.pixel({1, 1}), 0xffffffffu) << "kept";
+    EXPECT_TRUE(canvas.resize({20, 5}));
+    EXPECT_EQ(canvas.size().width, 20);
+    EXPECT_EQ(canvas.size().height, 5);
+
+    // A window's buffer is sized by its window (it may be shared with the display).
+    UIA::BackBuffer window;
+    window.resize(8, 8);
+    BackgroundDrawingCanvas onWindow(window);
+    EXPECT_FALSE(onWindow.resize({16, 16}));
+    EXPECT_EQ(window.width(), 8);
+}
+
+class BuiltInPictures : public ::testing::Test {
+protected:
+    BackgroundDrawingCanvas canvas{UIA::tSize{240, 60}};
+};
+
+TEST_F(BuiltInPictures, AFrameOfTheBusyWheelIsDrawnAtItsPoint) {
+    tPictureProperties twelve;
+    twelve.animations = 12;
+    auto wheel = TestSupport::builtInPicture("Busywheel.png", twelve);
+    ASSERT_TRUE(wheel);
+    ASSERT_EQ(wheel->frameHeight(), 22);
+
+    canvas.setOrigin({100, 10});
+    canvas.drawPicture(*wheel, 5, {3, 4});
+    canvas.drawPicture(*wheel, 40, {30, 4}); // past the last frame: the last one
+    canvas.restoreOrigin();
+    const auto& damaged = canvas.buffer().damagedRects();
+    ASSERT_EQ(damaged.size(), 2u);
+    EXPECT_EQ(damaged[0], (UIA::tRect{103, 14, 125, 36}));
+    EXPECT_EQ(damaged[1], (UIA::tRect{130, 14, 152, 36}));
+    for (int y = 0; y < 22; ++y)
+        for (int x = 0; x < 22; ++x) {
+            ASSERT_EQ(canvas.buffer().pixel(103 + x, 14 + y), wheel->pixel(x, 5 * 22 + y));
+            ASSERT_EQ(canvas.buffer().pixel(130 + x, 14 + y), wheel->pixel(x, 11 * 22 + y));
+        }
+}
+
+TEST_F(BuiltInPictures, AResizedButtonKeepsItsCornersAndATintedMaskCoversOnlyItsShape) {
+    tPictureProperties buttonFrames;
+    buttonFrames.animations = 7;
+    buttonFrames.fixedLeft = buttonFrames.fixedRight = buttonFrames.fixedTop =
+        buttonFrames.fixedBottom = 6;
+    buttonFrames.resizableHorizontally = buttonFrames.resizableVertically = true;
+    auto button = TestSupport::builtInPicture("button_forward_FU.png", buttonFrames);
+    ASSERT_TRUE(button);
+    ASSERT_EQ(button->frameHeight(), 33);
+
+    canvas.drawPictureResized(*button, 2, {5, 5, 205, 55});
+    const int top = 2 * 33;
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 6; ++x) {
+            ASSERT_EQ(canvas.buffer().pixel(5 + x, 5 + y), button->pixel(x, top + y));
+            ASSERT_EQ(canvas.buffer().pixel(199 + x, 49 + y), button->pixel(99 + x, top + 27 + y));
+        }
+    const UIA::tRect ink = changedBounds(pixelsOf(canvas.buffer()), 0);
+    EXPECT_EQ(ink.left, 5);
+    EXPECT_EQ(ink.right, 205);
+    EXPECT_EQ(ink.top, 5);
+    EXPECT_LE(ink.bottom, 55);
+    EXPECT_GE(ink.bottom, 53) << "stretched to the target's height";
+
+    // The same picture as a dye mask: only where the button has pixels is tinted.
+    BackgroundDrawingCanvas dyed({240, 60});
+    dyed.drawDyeMask(*button, 2, {5, 5, 205, 55}, 0xffff0000);
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 240; ++x) {
+            const std::uint32_t p = dyed.buffer().pixel(x, y);
+            if (p != 0) {
+                ASSERT_EQ(p & 0xffffff, 0xff0000u) << x << "," << y;
+            }
+            if (canvas.buffer().pixel(x, y) == 0) {
+                ASSERT_EQ(p, 0u) << x << "," << y;
+            }
+        }
+}
+
+TEST(RecordingCanvas, RecordsCallsWhereTheyLandWithTheClipOfTheMoment) {
+    TestSupport::RecordingCanvas canvas;
+    auto font = TestSupport::builtInFont("raldo.ttf", 12);
+    ASSERT_TRUE(font);
+    canvas.setOrigin({10, 20});
+    canvas.setClip({0, 0, 50, 10});
+    canvas.fillRect({1, 2, 3, 4}, 0x00123456);
+    canvas.drawText(u"Hi", *font, 0xff000000, {0, 0, 50, 10}, Canvas::kRight, Canvas::kTop);
+    canvas.restoreClip();
+    EXPECT_EQ(canvas.clipDepth(), 0u);
+    EXPECT_EQ(canvas.originDepth(), 1u) << "an unbalanced origin shows";
+
+    ASSERT_EQ(canvas.calls().size(), 2u) << canvas.describe();
+    const auto& fill = canvas.calls()[0];
+    EXPECT_EQ(fill.op, TestSupport::tCanvasCall::FillRect);
+    EXPECT_EQ(fill.rect, (UIA::tRect{11, 22, 13, 24}));
+    EXPECT_EQ(fill.clip, (UIA::tRect{10, 20, 60, 30}));
+    EXPECT_EQ(fill.colour, 0x00123456u) << "recorded as called";
+    const TestSupport::tCanvasCall text = canvas.callsOf(TestSupport::tCanvasCall::DrawText).at(0);
+    EXPECT_EQ(text.text, u"Hi");
+    EXPECT_EQ(text.font, font.get());
+    EXPECT_EQ(text.horizontalAlignment, Canvas::kRight);
+
+    canvas.setFixedMetrics(7, 15);
+    EXPECT_EQ(canvas.textWidth(u"abc\U0001F600", *font), 28);
+    EXPECT_EQ(canvas.lineHeight(*font), 15);
+    EXPECT_EQ(canvas.fittingLength(u"a\U0001F600b", *font, 13), 1u);
+    EXPECT_EQ(canvas.shortenText(u"abcdef", *font, 28), u"abc\u2026");
+    EXPECT_EQ(canvas.shortenText(u"abcd", *font, 28), u"abcd");
+}
+
+} // namespace
+} // namespace VWL
