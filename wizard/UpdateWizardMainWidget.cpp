@@ -51,15 +51,19 @@ constexpr tRevisionRow kRevisionRows[3] = {
 
 } // namespace
 
-UpdateWizardMainWidget::UpdateWizardMainWidget(
-    GP::String deviceName, GP::String productTag, GP::String productTag2, GP::String applicationName,
-    GP::String title, GP::String rightsLine, GP::String version, GP::String contributors1,
-    GP::String contributors2, GP::String contributors3, GP::String contributors4, GP::String contributors5)
+UpdateWizardMainWidget::UpdateWizardMainWidget(GP::String deviceName, GP::String productTag,
+                                               GP::String productTag2, GP::String applicationName,
+                                               GP::String title, GP::String rightsLine,
+                                               GP::String version, GP::String contributors1,
+                                               GP::String contributors2, GP::String contributors3,
+                                               GP::String contributors4, GP::String contributors5)
     : deviceName_(std::move(deviceName)), productTag_(std::move(productTag)),
       productTag2_(std::move(productTag2)), applicationName_(std::move(applicationName)),
-      title_(std::move(title)), rightsLine_(std::move(rightsLine)), version_(std::move(version)),
-      contributors_{std::move(contributors1), std::move(contributors2), std::move(contributors3),
-                    std::move(contributors4), std::move(contributors5)} {
+      title_(std::move(title)), rightsLine_(std::move(rightsLine)),
+      version_(std::move(version)), contributors_{
+                                        std::move(contributors1), std::move(contributors2),
+                                        std::move(contributors3), std::move(contributors4),
+                                        std::move(contributors5)} {
     buildTitlePanel();
     buildBodyPanel();
     buildOverlay();
@@ -221,9 +225,9 @@ void UpdateWizardMainWidget::showState(int state) {
     static const char* const kIcon[] = {"error", "ok", "error"};
     infoPanel_->setAttribute("background", kBackground[look.look]);
     infoIcon_->setAttribute("icon", kIcon[look.look]);
-    infoLabel_->setText(GP::formatText(updaterStateText(state),
-                                       {deviceName_, GP::fromUtf8(std::to_string(status_.get())),
-                                        applicationName_}));
+    infoLabel_->setText(GP::formatText(
+        updaterStateText(state),
+        {deviceName_, GP::fromUtf8(std::to_string(status_.get())), applicationName_}));
 
     if (look.actionText) {
         actionButton_->setText(look.actionText);
@@ -255,7 +259,8 @@ void UpdateWizardMainWidget::showState(int state) {
     if (look.focus != tWizardStateLook::kFocusUnchanged)
         setFocusMarker(look.focus == tWizardStateLook::kFocusAction);
 
-    GP::log("UI.Wizard", GP::fromUtf8("state " + std::to_string(state) + " " + updaterStateName(state)));
+    GP::log("UI.Wizard",
+            GP::fromUtf8("state " + std::to_string(state) + " " + updaterStateName(state)));
 }
 
 void UpdateWizardMainWidget::setFocusMarker(bool onAction) {
@@ -348,7 +353,8 @@ void UpdateWizardMainWidget::onLayoutFinished() {
     VWL::Bar::onLayoutFinished();
     const int height = infoLabel_->height();
     if (height != 0)
-        infoLabel_->setPosition(0, ((infoPanel_->height() - height) >> 1) - infoLabel_->margins().top);
+        infoLabel_->setPosition(0,
+                                ((infoPanel_->height() - height) >> 1) - infoLabel_->margins().top);
 }
 
 void UpdateWizardMainWidget::onQuit() {

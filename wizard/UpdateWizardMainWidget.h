@@ -23,7 +23,8 @@ public:
     UpdateWizardMainWidget(GP::String deviceName, GP::String productTag, GP::String productTag2,
                            GP::String applicationName, GP::String title, GP::String rightsLine,
                            GP::String version, GP::String contributors1, GP::String contributors2,
-                           GP::String contributors3, GP::String contributors4, GP::String contributors5);
+                           GP::String contributors3, GP::String contributors4,
+                           GP::String contributors5);
     ~UpdateWizardMainWidget() override;
 
     // Stores the callbacks, shows the waiting state and scans once, so that a
@@ -78,7 +79,8 @@ private:
     void setFocusMarker(bool onAction);
     void pressFocusedButton();
 
-    GP::String deviceName_, productTag_, productTag2_, applicationName_, title_, rightsLine_, version_;
+    GP::String deviceName_, productTag_, productTag2_, applicationName_, title_, rightsLine_,
+        version_;
     GP::String contributors_[5];
 
     std::shared_ptr<VWL::Bar> titlePanel_;

@@ -11,8 +11,9 @@ struct tWizardStateLook {
     eLook look;                 // information panel background and icon
     const char16_t* actionText; // null: the action button is hidden
     bool quitVisible;
-    const char16_t* quitText;                 // null: unchanged
-    const char16_t* installedRevisionState;   // "state" of the installed-revision value; null: unchanged
+    const char16_t* quitText; // null: unchanged
+    const char16_t*
+        installedRevisionState; // "state" of the installed-revision value; null: unchanged
     bool hideDeviceImageOverlay;
     eFocus focus;
 };

@@ -18,7 +18,8 @@
 
 namespace {
 
-constexpr char16_t kQuitQuestion[] = u"An update is currently in progress.\nDo you really want to quit ?";
+constexpr char16_t kQuitQuestion[] =
+    u"An update is currently in progress.\nDo you really want to quit ?";
 
 // The stylesheet gives the wizard 628 x 336; the window is one pixel smaller each way.
 constexpr int kClientWidth = 627;
@@ -33,7 +34,8 @@ const char16_t* const FirmwareUpdaterApp::kKnowledgeBaseAddress =
     u"https://www.vexmar.example/support/knowledge-base";
 const char16_t* const FirmwareUpdaterApp::kHomePageAddress = u"https://www.vexmar.example/";
 
-FirmwareUpdaterApp::FirmwareUpdaterApp(UpdaterDescription* description) : description(description) {}
+FirmwareUpdaterApp::FirmwareUpdaterApp(UpdaterDescription* description)
+    : description(description) {}
 
 FirmwareUpdaterApp::~FirmwareUpdaterApp() {
     FirmwareUpdaterApp::finish();

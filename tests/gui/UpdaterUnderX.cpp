@@ -285,8 +285,8 @@ std::optional<tWidgetBox> boxOf(const std::vector<std::string>& tree, const std:
         // "(x,y WxH)"
         const std::size_t open = line.find(" (", at);
         tWidgetBox box;
-        if (open != std::string::npos &&
-            std::sscanf(line.c_str() + open, " (%d,%d %dx%d)", &box.x, &box.y, &box.width, &box.height) == 4)
+        if (open != std::string::npos && std::sscanf(line.c_str() + open, " (%d,%d %dx%d)", &box.x,
+                                                     &box.y, &box.width, &box.height) == 4)
             return box;
     }
     return std::nullopt;
@@ -298,7 +298,9 @@ std::optional<tWidgetBox> UpdaterUnderX::widget(const std::string& id) const {
     return boxOf(lastTree(program_.output()), id);
 }
 
-bool UpdaterUnderX::waitForWidget(const std::string& id, bool shown, std::chrono::milliseconds limit) {
+bool UpdaterUnderX::waitForWidget(const std::string& id, bool shown,
+                                  std::chrono::milliseconds limit) {
     return program_.waitForOutput(
-        [&](const std::string& output) { return boxOf(lastTree(output), id).has_value() == shown; }, limit);
+        [&](const std::string& output) { return boxOf(lastTree(output), id).has_value() == shown; },
+        limit);
 }
