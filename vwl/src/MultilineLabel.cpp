@@ -1,7 +1,7 @@
 #include "vwl/src/MultilineLabel.h"
 
 #include "vwl/src/Font.h"
-#include "vwl/src/TextMeasure.h"
+#include "vwl/src/TextLayout.h"
 
 namespace VWL {
 
@@ -19,7 +19,7 @@ void MultilineLabel::rewrap() {
     if (!heightFollowsText_ || !pane())
         return;
     const std::shared_ptr<const Font> font = drawer().font(*this);
-    const int lineHeight = font ? TextMeasure::lineHeight(*font) : 0;
+    const int lineHeight = font ? TextLayout::lineHeight(*font) : 0;
     int height = int(lineStarts().size() - 1) * (lineHeight + lineSpacing());
     if (maxHeight() > 0 && height > maxHeight())
         height = maxHeight();

@@ -1,7 +1,7 @@
 #include "vwl/src/MultilineText.h"
 
 #include "vwl/src/Font.h"
-#include "vwl/src/TextMeasure.h"
+#include "vwl/src/TextLayout.h"
 
 namespace VWL::DETAIL {
 
@@ -77,7 +77,7 @@ void MultilineText::rewrap() {
             continue;
         }
         if (font &&
-            TextMeasure::width(text_.substr(lineStart, i + length - lineStart), *font) >
+            TextLayout::width(text_.substr(lineStart, i + length - lineStart), *font) >
                 available &&
             i > lineStart) {
             if (breakAfter == lineStart)

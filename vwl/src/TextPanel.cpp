@@ -1,7 +1,7 @@
 #include "vwl/src/TextPanel.h"
 
 #include "vwl/src/Font.h"
-#include "vwl/src/TextMeasure.h"
+#include "vwl/src/TextLayout.h"
 
 namespace VWL {
 
@@ -10,8 +10,8 @@ UIA::tSize measureTextPanel(const PanelDrawer& drawer, const Widget& widget,
     const std::shared_ptr<const Font> font = drawer.font(widget);
     if (!font)
         return widget.size();
-    int width = TextMeasure::width(text, *font);
-    int height = TextMeasure::lineHeight(*font);
+    int width = TextLayout::width(text, *font);
+    int height = TextLayout::lineHeight(*font);
     if (widget.maxWidth() > 0 && width > widget.maxWidth())
         width = widget.maxWidth();
     if (widget.maxHeight() > 0 && height > widget.maxHeight())

@@ -94,7 +94,7 @@ public:
 protected:
     void onCreated() override {
         T::onCreated();
-        setClientSize(this->clientSize());
+        setClientSize(T::clientSize());
         if (UIA::Application* application = UIA::Application::current())
             timer_ = application->timerManager().addTimer(this, 0, kTimerPriority);
         invalidateAll();

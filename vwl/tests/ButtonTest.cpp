@@ -1,0 +1,184 @@
+#include "vwl/src/Bar.h"
+#include "vwl/src/Button.h"
+#include "vwl/testing/WidgetDriver.h"
+#include "vwl/testing/WindowFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace VWL {
+namespace {
+
+using TestSupport::WidgetDriver;
+using TestSupport::WindowFixture;
+
+// A window with one button "ok" (60 x 20 at 10, 10) that records its signals.
+struct ButtonFixture : ::testing::Test {
+    WindowFixture f{{200, 100}};
+    WidgetDriver driver{f};
+    std::shared_ptr<Bar> root = std::make_shared<Bar>();
+    std::shared_ptr<Button> ok = std::make_shared<Button>();
+    std::vector<std::string> signals;
+
+    void SetUp() override {
+        f.window.setStyleSet(
+            TestSupport::compileStyles("Bar { margin: 10; } Button { width: 60; height: 20; }"));
+        f.window.setRootWidget(root);
+        root->setLayout(Bar::TopToBottom, "root");
+        root->addChild(ok, u"ok");
+        ok->setText(u"OK", "action");
+        auto record = [this](const char* name) {
+            return [this, name](tSignalData* data) {
+                EXPECT_EQ(data->button, ok.get());
+                signals.push_back(name);
+            };
+        };
+        ok->pressed.connect(record("pressed"));
+        ok->clicked.connect(record("clicked"));
+        ok->doubleClicked.connect(record("double-clicked"));
+        ok->entered.connect(record("entered"));
+        ok->dragged.connect([this](tSignalData*, UIA::tPoint at) {
+            signals.push_back("dragged " + std::to_string(at.x) + "," + std::to_string(at.y));
+        });
+        ok->repeated.connect(record("repeated"));
+        ok->hoverHeld.connect(record("hover-held"));
+        ok->left.connect(record("left"));
+        ok->cancelled.connect(record("cancelled"));
+        f.pump();
+    }
+    using Signals = std::vector<std::string>;
+};
+
+TEST_F(ButtonFixture, AClickEmitsItsSignalsInOrder) {
+    driver.click(u"ok");
+    f.display.pointerMove(f.handle(), {150, 80});
+    f.pump();
+    EXPECT_EQ(signals, (Signals{"entered", "pressed", "clicked", "left"}));
+}
+
+TEST_F(ButtonFixture, PointerStatesFollowThePointer) {
+    driver.hover(u"ok");
+    EXPECT_TRUE(ok->state(StateOver));
+    EXPECT_FALSE(ok->state(StateDown));
+    driver.press(u"ok");
+    EXPECT_TRUE(ok->state(StateDown));
+    EXPECT_TRUE(ok->state(StateInput));
+    EXPECT_TRUE(ok->state(StateFocus)); // buttons take the keyboard focus when pressed
+    driver.release(u"ok");
+    EXPECT_FALSE(ok->state(StateDown));
+    EXPECT_TRUE(ok->state(StateOver));
+}
+
+TEST_F(ButtonFixture, HoldingRepeatsAfterTheFirstDelay) {
+    driver.press(u"ok");
+    f.tick(4);
+    EXPECT_EQ(signals, (Signals{"entered", "pressed"}));
+    f.tick(1); // the first repeat delay: 5 ticks
+    f.tick(2); // then every tick
+    driver.release(u"ok");
+    f.tick(3);
+    EXPECT_EQ(signals,
+              (Signals{"entered", "pressed", "repeated", "repeated", "repeated", "clicked"}));
+}
+
+TEST_F(ButtonFixture, HoverHeldComesAtMostOncePerHover) {
+    ok->setHoverDelay(3);
+    driver.hover(u"ok");
+    f.tick(3);
+    f.tick(10);
+    EXPECT_EQ(signals, (Signals{"entered", "hover-held"}));
+
+    // Pressed before the delay ran out: hover-held at once, and not again.
+    signals.clear();
+    f.display.pointerMove(f.handle(), {150, 80});
+    driver.hover(u"ok");
+    f.tick(1);
+    driver.press(u"ok");
+    driver.release(u"ok");
+    f.tick(5);
+    EXPECT_EQ(signals, (Signals{"left", "entered", "hover-held", "pressed", "clicked"}));
+
+    // Left before the delay ran out: none.
+    signals.clear();
+    f.display.pointerMove(f.handle(), {150, 80});
+    f.pump();
+    driver.hover(u"ok");
+    f.display.pointerMove(f.handle(), {150, 80});
+    f.pump();
+    f.tick(5);
+    EXPECT_EQ(signals, (Signals{"left", "entered", "left"}));
+}
+
+TEST_F(ButtonFixture, LosingTheCaptureCancels) {
+    struct Case {
+        const char* what;
+        std::function<void(ButtonFixture&)> loseIt;
+        Signals expected;
+    };
+    const Case cases[] = {
+        {"the window loses the focus",
+         [](ButtonFixture& t) { t.f.display.inject(t.f.handle(), UIA::kFocusOutEvent); },
+         {"entered", "pressed", "cancelled"}},
+        {"released away from the button",
+         [](ButtonFixture& t) {
+             t.f.display.pointerMove(t.f.handle(), {150, 80});
+             t.f.display.pointerUp(t.f.handle(), {150, 80});
+         },
+         {"entered", "pressed", "left", "dragged 140,70", "cancelled"}},
+    };
+    for (const Case& c : cases) {
+        f.display.advanceTime(1000); // no double click with the previous round
+        f.display.pointerMove(f.handle(), {190, 90});
+        f.pump();
+        signals.clear();
+        driver.press(u"ok");
+        c.loseIt(*this);
+        f.pump();
+        f.tick(10); // no repeats after the cancel
+        EXPECT_EQ(signals, c.expected) << c.what;
+        EXPECT_FALSE(ok->state(StateDown)) << c.what;
+    }
+}
+
+TEST_F(ButtonFixture, ADoubleClickEmitsDoubleClickedWhenSwitchedOn) {
+    for (bool on : {false, true}) {
+        signals.clear();
+        ok->setDoubleClickSwitch(on);
+        f.display.advanceTime(1000); // far from the previous test round's clicks
+        driver.click(u"ok");
+        f.display.advanceTime(100);
+        driver.click(u"ok");
+        const char* second = on ? "double-clicked" : "clicked";
+        const Signals expected = {"pressed", "clicked", "pressed", second, "clicked"};
+        Signals got(signals.begin() + (signals.front() == "entered" ? 1 : 0), signals.end());
+        EXPECT_EQ(got, expected) << on;
+    }
+}
+
+TEST_F(ButtonFixture, TheActivateKeyClicksTheFocusedButton) {
+    struct Case {
+        int keyMode;
+        Signals expected;
+    };
+    const Case cases[] = {{1, {"clicked"}}, {2, {"double-clicked"}}};
+    f.window.setFocusWidget(ok.get());
+    for (const Case& c : cases) {
+        signals.clear();
+        ok->setKeyMode(c.keyMode);
+        f.display.keyDown(f.handle(), UIA::kKeyReturn);
+        f.display.keyUp(f.handle(), UIA::kKeyReturn);
+        f.pump();
+        EXPECT_EQ(signals, c.expected) << c.keyMode;
+    }
+    // A disabled button takes no keys.
+    signals.clear();
+    ok->setEnabled(false);
+    f.display.keyDown(f.handle(), UIA::kKeySpace);
+    f.pump();
+    EXPECT_TRUE(signals.empty());
+}
+
+} // namespace
+} // namespace VWL
