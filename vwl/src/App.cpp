@@ -1,6 +1,8 @@
 #include "vwl/src/App.h"
 
+#include "gp/src/common/Alert.h"
 #include "uia/src/MessageLoop.h"
+#include "vwl/src/AlertDialog.h"
 #include "vwl/src/ManagerContainer.h"
 
 namespace VWL {
@@ -15,10 +17,14 @@ App* App::current() {
 }
 
 bool App::start() {
-    return UIA::Application::start();
+    if (!UIA::Application::start())
+        return false;
+    GP::setAlertProvider(AlertDialog::provider(*resources_));
+    return true;
 }
 
 void App::finish() {
+    GP::setAlertProvider(nullptr);
     UIA::Application::finish();
 }
 
