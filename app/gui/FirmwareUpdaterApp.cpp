@@ -113,8 +113,10 @@ bool FirmwareUpdaterApp::handleEvent(int eventId, void* data) {
                                      GP::kIconQuestion, GP::String(kTARNUpdaterCaption));
         if (answer == GP::kAnswerNo)
             *static_cast<bool*>(data) = false;
-        else
+        else {
+            GP::log("UI.App", u"quitting during the update: the worker is asked to stop");
             description->stopUpdate()();
+        }
         return true;
     }
     if (eventId == UIA::kCopyDataEvent && data) {

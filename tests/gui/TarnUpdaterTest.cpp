@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <unistd.h>
 
@@ -131,6 +132,10 @@ TEST_F(TarnUpdaterTest, CloseBoxDuringTheUpdateAsksFirst) {
         5s))
         << tail();
 
+    if (const char* folder = std::getenv("TARN_GUI_CAPTURE_DIR")) {
+        desktop.capture(dialog, std::string(folder) + "/alert.png");
+        desktop.capture(window, std::string(folder) + "/updating.png");
+    }
     ASSERT_TRUE(desktop.key(dialog, "Escape")); // No, the default
     ASSERT_TRUE(desktop.waitForState("Finished", 40s)) << tail();
 
@@ -151,6 +156,9 @@ TEST_F(TarnUpdaterTest, YesEndsTheProgramDuringTheUpdate) {
     ASSERT_TRUE(desktop.key(dialog, "Tab"));
     ASSERT_TRUE(desktop.key(dialog, "Return"));
     EXPECT_EQ(desktop.program().wait(10s), 0) << tail();
+    EXPECT_NE(tail().find("UI.App: quitting during the update: the worker is asked to stop"),
+              std::string::npos)
+        << tail();
     EXPECT_FALSE(contains(desktop.states(), "Finished"));
 }
 

@@ -103,7 +103,7 @@ bool UpdaterUnderX::launch(const std::vector<std::string>& arguments) {
     std::vector<std::string> command{TARN_UPDATER_PATH};
     command.insert(command.end(), arguments.begin(), arguments.end());
     TestSupport::ChildProcess::tOptions options;
-    options.environment = {"DISPLAY=" + server_.name(), "TARN_LOG=UI.Wizard,VWL.Tree"};
+    options.environment = {"DISPLAY=" + server_.name(), "TARN_LOG=UI.Wizard,UI.App,VWL.Tree"};
     return program_.start(command, options);
 }
 

@@ -24,17 +24,16 @@ namespace {
 constexpr char kDialogStyles[] = R"(
 Bar#AlertDialog { background-color: rgb( 242, 242, 242 ); margin: 14px; spacing: 14px; }
 Bar#AlertBody { background-color: no; spacing: 12px; }
-Label#AlertIcon { width: 32px; height: 32px; background-color: rgba( 22, 52, 74, 230 );
-    background-border-color: no; foreground-color: rgb( 255, 255, 255 );
-    font-name: url( "raldo.ttf" ); font-size: 20; horizontal-alignment: center; vertical-alignment: center; }
-Label#AlertIcon[icon=error] { background-color: rgb( 178, 34, 34 ); }
-Label#AlertIcon[icon=warning] { background-color: rgb( 196, 128, 0 ); }
-Label#AlertIcon[icon=none] { background-color: no; }
+Label#AlertIcon { width: 32px; height: 32px; background-color: no; background-border-color: no;
+    foreground-color: rgba( 22, 52, 74, 230 ); font-name: url( "raldo.ttf" ); font-size: 28;
+    horizontal-alignment: center; vertical-alignment: top; }
+Label#AlertIcon[icon=error] { foreground-color: rgb( 178, 34, 34 ); }
+Label#AlertIcon[icon=warning] { foreground-color: rgb( 196, 128, 0 ); }
 MultilineLabel#AlertText { width: 330px; background-color: no; background-border-color: no;
     foreground-color: rgba( 16, 35, 49, 230 ); font-name: url( "raldo.ttf" ); font-size: 12; }
 Bar#AlertButtons { background-color: no; height: 33px; spacing: 7; }
 Button.AlertButton { image: url( "button_forward_FU.png" ); animations: 7; margin-top: 1px;
-    picture-includes-margin: true; margin-left: -1px; horizontal-alignment: center;
+    picture-includes-margin: true; margin-left: -1px; horizontal-alignment: center; vertical-alignment: center;
     font-name: url( "raldo.ttf" ); font-size: 13; foreground-color: rgba( 16, 35, 49, 230 ); }
 Button.AlertButton[hasFocus=true] { image: url( "button_forward_focus_FU.png" ); animations: 7;
     picture-includes-margin: true; }
@@ -219,10 +218,16 @@ int AlertDialog::run() {
     window_->setRootWidget(root);
     // Lay out once before the window exists, to know how tall the wrapped text is.
     window_->setClientSize({kDialogWidth, 400});
+    // The first pass attaches the widgets to the pane, the second wraps the text for its width.
+    window_->runUpdatePass();
+    text->rewrap();
     window_->runUpdatePass();
     const int bodyHeight = std::max(kIconSize, text->height());
     const int height = kMargin + bodyHeight + kMargin + kButtonHeight + kMargin;
     body->setSize(kDialogWidth - 2 * kMargin, bodyHeight);
+    // Their visible parts follow the taller body only when they are laid out again.
+    icon->requestLayout();
+    text->requestLayout();
 
     UIA::tWindowCreateParams params;
     params.flags = UIA::kSizeGiven | UIA::kSizeIsClientSize | UIA::kTitleGiven;
