@@ -246,6 +246,8 @@ void UpdateWizardMainWidget::showState(int state) {
     if (look.hideDeviceImageOverlay)
         deviceImageOverlay_->setVisible(false);
 
+    // The icon and the wheel trade places: lay the panel out again once both have changed.
+    relayoutInfoPanel_ = relayoutInfoPanel_ || infoIcon_->isVisible() != (state != kStateUpdating);
     if (state == kStateUpdating) {
         infoIcon_->setVisible(false);
         wheel_->setVisible(true);
@@ -351,6 +353,11 @@ void UpdateWizardMainWidget::onTimer() {
 
 void UpdateWizardMainWidget::onLayoutFinished() {
     VWL::Bar::onLayoutFinished();
+    if (relayoutInfoPanel_) {
+        // The panel was laid out before its children knew they had been shown or hidden.
+        relayoutInfoPanel_ = false;
+        infoPanel_->requestLayout();
+    }
     const int height = infoLabel_->height();
     if (height != 0)
         infoLabel_->setPosition(0,

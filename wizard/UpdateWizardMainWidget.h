@@ -112,5 +112,6 @@ private:
     int state_ = 0;
     UpdateStatus status_;
     bool focusOnAction_ = true;
+    bool relayoutInfoPanel_ = false;
     std::function<void()> quitRequest_;
 };

@@ -357,3 +357,21 @@ TEST_F(WizardFixture, OnlyATitleLongerThan36CharactersIsLarge) {
 }
 
 } // namespace
+
+namespace {
+
+// The icon comes back after the wheel: the text stands right of it again.
+TEST_F(WizardFixture, TextStandsRightOfTheIconAfterTheUpdate) {
+    start();
+    const int textLeftBefore = wizard->infoLabel().windowRect().left;
+    ASSERT_GT(textLeftBefore, wizard->infoIcon().windowRect().right);
+    click(wizard->actionButton());
+    tick(3);
+    logic.finishUpdate(1);
+    tick();
+    ASSERT_EQ(stateName(), "Finished");
+    EXPECT_GE(wizard->infoLabel().windowRect().left, wizard->infoIcon().windowRect().right);
+    EXPECT_EQ(wizard->infoLabel().windowRect().left, textLeftBefore);
+}
+
+} // namespace
