@@ -6,6 +6,7 @@
 #include "uia/src/AppModule.h"
 #include "uia/src/Events.h"
 #include "uia/src/MessageLoop.h"
+#include "uia/src/Session.h"
 #include "uia/src/SingleInstanceGuard.h"
 #include "uia/src/WebAddress.h"
 #include "uia/src/WindowCreateParams.h"
@@ -46,7 +47,11 @@ bool FirmwareUpdaterApp::start() {
     if (!VWL::App::start())
         return false;
 
-    guard_ = std::make_unique<UIA::SingleInstanceGuard>(description->instanceName());
+    // One instance per user and session: another desktop of the same user gets a window of its own.
+    const GP::String session = UIA::sessionName();
+    guard_ = std::make_unique<UIA::SingleInstanceGuard>(
+        session.empty() ? description->instanceName()
+                        : description->instanceName() + u"@" + session);
     const std::vector<std::string> noArguments;
     if (!guard_->acquire(module() ? module()->arguments() : noArguments))
         return false;

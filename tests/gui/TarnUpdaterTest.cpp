@@ -71,7 +71,9 @@ TEST_F(TarnUpdaterTest, UpdateThroughTheWindowAndFinish) {
     ASSERT_TRUE(desktop.waitForState("Updating", 5s)) << tail();
     // The real waits: the keyboard re-enumerates, the worker waits for its restart.
     ASSERT_TRUE(desktop.waitForState("Finished", 40s)) << tail();
-    ASSERT_TRUE(desktop.waitForWidget("FirmwareUpdaterButtonAction", false, 5s));
+    // The tree that the update pass after the state change describes.
+    ASSERT_TRUE(desktop.waitForOutput("\"FINISH\"", 5s)) << tail();
+    EXPECT_FALSE(desktop.widget("FirmwareUpdaterButtonAction").has_value());
     EXPECT_NE(tail().find(".FirmwareUpdaterInstalledFirmwareRevisionValue [state=success]"),
               std::string::npos)
         << tail();
@@ -85,6 +87,7 @@ TEST_F(TarnUpdaterTest, UpdateThroughTheWindowAndFinish) {
 }
 
 struct tFailure {
+    const char* name;
     const char* keyboard;
     const char* state;
     const char* text;
@@ -107,9 +110,11 @@ TEST_P(TarnUpdaterFailure, EndsInItsState) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, TarnUpdaterFailure,
-    ::testing::Values(tFailure{"model=49,rev=68,aux=12,no-return", "BootFailed", "click RETRY"},
-                      tFailure{"model=49,rev=68,aux=12,fail-block=3", "Failed", "(error -2)"},
-                      tFailure{"model=49,rev=68,aux=12,reject-image", "Failed", "(error -2)"}));
+    ::testing::Values(
+        tFailure{"NoReturn", "model=49,rev=68,aux=12,no-return", "BootFailed", "click RETRY"},
+        tFailure{"FailBlock", "model=49,rev=68,aux=12,fail-block=3", "Failed", "(error -2)"},
+        tFailure{"RejectImage", "model=49,rev=68,aux=12,reject-image", "Failed", "(error -2)"}),
+    [](const ::testing::TestParamInfo<tFailure>& info) { return std::string(info.param.name); });
 
 // The close box asks while the keyboard is written; No keeps going, Yes ends.
 TEST_F(TarnUpdaterTest, CloseBoxDuringTheUpdateAsksFirst) {
