@@ -99,7 +99,7 @@ sleep 0.3
 bytesBefore=$(awk '/^wchar/ { print $2 }' "/proc/$updating/io")
 updatingCpu=$(cpuPerSecond "$updating" 3)
 bytesAfter=$(awk '/^wchar/ { print $2 }' "/proc/$updating/io")
-if grep -q -E 'Finished|Failed' "$work/states"; then
+if grep -q -E "Finished|Failed" "$work/states" 2>/dev/null; then
     echo "the update ended during the measurement; the figures below are not of a turning wheel" >&2
 fi
 printf 'updating tarn-updater (wheel turning): %6.2f ms CPU per second\n' "$updatingCpu"

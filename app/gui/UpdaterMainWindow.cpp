@@ -8,6 +8,13 @@ UpdaterMainWindow::UpdaterMainWindow(std::shared_ptr<UpdateWizardMainWidget> wiz
     : wizard_(std::move(wizard)) {}
 
 bool UpdaterMainWindow::handleEvent(int eventCode, void* data) {
+    if (eventCode == UIA::kTimerEvent) {
+        // An idle tick changes nothing: the update pass runs only when a widget asked for it.
+        tick();
+        if (updateRequested())
+            update();
+        return true;
+    }
     if (eventCode == UIA::kKeyDownEvent && data) {
         const auto& key = *static_cast<UIA::tKeyEvent*>(data);
         if (handleKey(key.key, key.modifiers, key.text)) {
