@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
     // The USB layer says there why a keyboard cannot be used; the commands show it.
     GP::logFilter().setMode(1);
     GP::logFilter().enable("VHL");
+    GP::enableLogChannelsFromEnvironment();
 
     std::shared_ptr<VHL2::Bus> bus;
     if (commandLine.simulate) {

@@ -75,3 +75,29 @@ TEST(LogFilterTest, SinkReceivesChannelWithoutPrefix) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(LogChannelsTest, AListSwitchesChannelsOnAndWritesToStandardError) {
+    GP::LogFilter saved = GP::logFilter();
+    GP::logFilter() = GP::LogFilter();
+    testing::internal::CaptureStderr();
+    GP::enableLogChannels(" VWL.Tree ,, VHL");
+    GP::log("VWL.Tree", u"one");
+    GP::log("VHL.USBDevice", u"two");
+    GP::log("UIA", u"not on");
+    const std::string written = testing::internal::GetCapturedStderr();
+    GP::setLogSink({});
+    GP::logFilter() = saved;
+    EXPECT_EQ(written, "VWL.Tree: one\nVHL.USBDevice: two\n");
+}
+
+TEST(LogChannelsTest, AnEmptyListChangesNothing) {
+    GP::LogFilter saved = GP::logFilter();
+    GP::logFilter() = GP::LogFilter();
+    GP::enableLogChannels(" , ");
+    EXPECT_EQ(GP::logFilter().mode(), 0);
+    GP::logFilter() = saved;
+}
+
+} // namespace

@@ -32,6 +32,34 @@ struct tNativeWindowSpec {
 };
 
 // The display server connection: the platform's factory of windows.
+//
+// The contract of a window backend (X11 in uia_x11, headless in uia):
+// - Threads: windows are created, used and destroyed on the UI thread, the
+//   thread of the MessageLoop. A backend never calls an EventTarget directly
+//   from a platform callback: it posts each event to the UI loop as a message
+//   for the window's EventTarget, so events arrive in the order the platform
+//   produced them, between other messages, and never re-enter a handler.
+// - Events and their records (Events.h): kPaintEvent (tPaintEvent) when the
+//   screen lost a part of the window, after the backend marked that rectangle
+//   damaged in the back buffer, which still holds the pixels; kSizeEvent
+//   (tSize) after a resize, always before the kMoveEvent (tPoint) of the same
+//   change; kShowEvent / kHideEvent on map and unmap; kFocusInEvent /
+//   kFocusOutEvent for the keyboard focus; kMouseEnterEvent, kMouseMoveEvent,
+//   kMouseLeaveEvent, kMouseDownEvent, kMouseUpEvent (tMouseEvent, client
+//   coordinates, modifiers include the buttons held); a press that completes a
+//   double click (DoubleClickDetector, the same rule on every backend) arrives
+//   as kMouseDoubleClickEvent instead of kMouseDownEvent; kMouseWheelEvent;
+//   kKeyDownEvent / kKeyUpEvent (tKeyEvent); kCloseEvent (bool* allowClose)
+//   for the close box. Press and release come in pairs for each button.
+// - After a resize the back buffer has the new size and its pixels are
+//   undefined: pointers into the old pixels, its stride and its damaged
+//   rectangles are invalid; the window must repaint everything before the
+//   next present. clientSize() reports the new size from the moment the
+//   kSizeEvent is posted.
+// - present() copies only the back buffer's damaged rectangles to the screen
+//   and clears them; it never blocks on the user.
+// - Destroying a NativeWindow stops its events; those already posted are
+//   dropped by the window object (MessageLoop::forgetTarget).
 class Display {
 public:
     virtual ~Display() = default;

@@ -4,6 +4,10 @@
 
 namespace VWL {
 
+namespace {
+const Name kSpacing("spacing");
+}
+
 Bar::Bar() = default;
 
 void Bar::setLayout(int direction, const char* styleClass) {
@@ -86,7 +90,7 @@ void Bar::giveRemainingLength() {
 }
 
 void Bar::applyStyle() {
-    if (const tPropertyValue* v = readProperty(Name("spacing")))
+    if (const tPropertyValue* v = readProperty(kSpacing))
         spacing_ = v->toInt(spacing_);
     Widget::applyStyle();
     checkContradictions();

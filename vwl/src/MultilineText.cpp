@@ -6,6 +6,7 @@
 namespace VWL::DETAIL {
 
 namespace {
+const Name kLineSpacing("line-spacing");
 bool isHighSurrogate(char16_t c) {
     return c >= 0xD800 && c < 0xDC00;
 }
@@ -49,7 +50,7 @@ void MultilineText::layout() {
 }
 
 void MultilineText::applyStyle() {
-    if (const tPropertyValue* v = readProperty(Name("line-spacing")))
+    if (const tPropertyValue* v = readProperty(kLineSpacing))
         lineSpacing_ = v->toInt(lineSpacing_);
     Widget::applyStyle();
     wrappedWidth_ = -1;
@@ -63,34 +64,49 @@ void MultilineText::rewrap() {
     wrappedWidth_ = available;
     const std::shared_ptr<const Font> font = drawer_.font(*this);
     lineStarts_.assign(1, 0);
+    // Character by character this is: a line feed ends the line; a character
+    // that makes the line wider than the content breaks it after the last
+    // tab, blank or hyphen of the line, or before itself when there is none.
+    // The font's fitting length finds that character without measuring every
+    // prefix of the line.
     std::size_t lineStart = 0;
-    std::size_t breakAfter = 0; // the break candidate: where the next line would start
-    for (std::size_t i = 0; i < text_.size();) {
-        const std::size_t length =
-            isHighSurrogate(text_[i]) && i + 1 < text_.size() && isLowSurrogate(text_[i + 1]) ? 2
-                                                                                              : 1;
-        const char16_t c = text_[i];
-        if (c == u'\n') {
-            lineStart = breakAfter = i + 1;
+    while (lineStart < text_.size()) {
+        std::size_t lineFeed = text_.find(u'\n', lineStart);
+        if (lineFeed == GP::String::npos)
+            lineFeed = text_.size();
+        const GP::String segment = text_.substr(lineStart, lineFeed - lineStart);
+        const std::size_t fit =
+            font ? TextLayout::fittingLength(segment, *font, available) : segment.size();
+        if (fit >= segment.size()) {
+            if (lineFeed == text_.size())
+                break;
+            lineStart = lineFeed + 1;
             lineStarts_.push_back(lineStart);
-            i += 1;
             continue;
         }
-        if (font &&
-            TextLayout::width(text_.substr(lineStart, i + length - lineStart), *font) >
-                available &&
-            i > lineStart) {
-            if (breakAfter == lineStart)
-                lineStart = breakAfter = i; // the word is cut
-            else
-                lineStart = breakAfter;
-            lineStarts_.push_back(lineStart);
-            // The characters after the break are measured again on the new line.
-            continue;
+        const std::size_t overflow = lineStart + fit;
+        std::size_t next = overflow;
+        for (std::size_t i = overflow; i > lineStart; --i) {
+            const char16_t c = text_[i - 1];
+            if (c == u'\t' || c == u' ' || c == u'-') {
+                next = i;
+                break;
+            }
         }
-        if (c == u'\t' || c == u' ' || c == u'-')
-            breakAfter = i + 1;
-        i += length;
+        if (next == lineStart) {
+            // Not even one character fits: it stands alone on its line.
+            next += isHighSurrogate(text_[lineStart]) && lineStart + 1 < text_.size() &&
+                            isLowSurrogate(text_[lineStart + 1])
+                        ? 2
+                        : 1;
+            if (next >= lineFeed) {
+                if (lineFeed == text_.size())
+                    break;
+                next = lineFeed + 1;
+            }
+        }
+        lineStart = next;
+        lineStarts_.push_back(lineStart);
     }
     lineStarts_.push_back(text_.size());
     requestRepaint();

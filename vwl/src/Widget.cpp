@@ -64,8 +64,12 @@ bool Widget::onKeyEvent(int, const tWidgetKeyEvent&) {
 // Tree ---------------------------------------------------------------------
 
 void Widget::addChild(const std::shared_ptr<Widget>& child, const GP::String& id) {
-    if (!child || child.get() == this)
+    if (!child)
         return;
+    // A widget cannot become its own descendant: the tree would own itself.
+    for (const Widget* w = this; w; w = w->parentRaw_)
+        if (w == child.get())
+            return;
     child->setName(id);
     if (child->parentRaw_)
         child->parentRaw_->removeChild(child.get());
@@ -235,13 +239,21 @@ const tPropertyValue* Widget::readProperty(Name property) const {
 }
 
 void Widget::applyMargins(const char* base, tMargins& margins) {
-    const std::string name(base);
-    if (const tPropertyValue* v = readProperty(Name(name)))
+    // Interned once: style re-reads happen on every busy-wheel frame.
+    struct tNames {
+        Name plain, left, right, top, bottom;
+        explicit tNames(const std::string& b)
+            : plain(b), left(b + "-left"), right(b + "-right"), top(b + "-top"),
+              bottom(b + "-bottom") {}
+    };
+    static const tNames margin("margin"), outer("outer-margin");
+    const tNames& n = std::string_view(base) == "margin" ? margin : outer;
+    if (const tPropertyValue* v = readProperty(n.plain))
         margins.left = margins.top = margins.right = margins.bottom = v->toInt(margins.left);
-    static const char* const sides[] = {"-left", "-right", "-top", "-bottom"};
+    const Name* names[] = {&n.left, &n.right, &n.top, &n.bottom};
     int* targets[] = {&margins.left, &margins.right, &margins.top, &margins.bottom};
     for (int i = 0; i < 4; ++i)
-        if (const tPropertyValue* v = readProperty(Name(name + sides[i])))
+        if (const tPropertyValue* v = readProperty(*names[i]))
             *targets[i] = v->toInt(*targets[i]);
 }
 
@@ -254,30 +266,34 @@ void Widget::applyStyle() {
     applyMargins("margin", margins_);
     applyMargins("outer-margin", outerMargins_);
     // 3. Limits.
-    auto readInt = [&](const char* name, int current) {
-        const tPropertyValue* v = readProperty(Name(name));
+    static const Name kMinWidth("min-width"), kMaxWidth("max-width"), kMinHeight("min-height"),
+        kMaxHeight("max-height"), kWidth("width"), kHeight("height"),
+        kDrawForeground("draw_foreground"), kPicture("picture"),
+        kPictureIncludesMargin("picture-includes-margin"), kX("x"), kY("y"), kZIndex("z-index");
+    auto readInt = [&](Name name, int current) {
+        const tPropertyValue* v = readProperty(name);
         return v ? v->toInt(current) : current;
     };
-    minSize_.width = readInt("min-width", minSize_.width);
-    maxWidth_ = readInt("max-width", maxWidth_);
-    minSize_.height = readInt("min-height", minSize_.height);
-    maxHeight_ = readInt("max-height", maxHeight_);
+    minSize_.width = readInt(kMinWidth, minSize_.width);
+    maxWidth_ = readInt(kMaxWidth, maxWidth_);
+    minSize_.height = readInt(kMinHeight, minSize_.height);
+    maxHeight_ = readInt(kMaxHeight, maxHeight_);
     // 4. A fixed size overrides the limits.
-    if (const tPropertyValue* v = readProperty(Name("width")))
+    if (const tPropertyValue* v = readProperty(kWidth))
         minSize_.width = maxWidth_ = v->toInt(minSize_.width);
-    if (const tPropertyValue* v = readProperty(Name("height")))
+    if (const tPropertyValue* v = readProperty(kHeight))
         minSize_.height = maxHeight_ = v->toInt(minSize_.height);
     // 5. Painting before or after the children.
-    if (const tPropertyValue* v = readProperty(Name("draw_foreground"))) {
+    if (const tPropertyValue* v = readProperty(kDrawForeground)) {
         const bool foreground = v->toBool(hasFlag(kPaintAfterChildren));
         setFlag(kPaintAfterChildren, foreground);
         setFlag(kPaintBeforeChildren, !foreground);
     }
     // 6. A picture that is not resizable fixes the size.
-    if (const tPropertyValue* v = readProperty(Name("picture"))) {
+    if (const tPropertyValue* v = readProperty(kPicture)) {
         if (auto picture = v->toPicture()) {
             bool includesMargin = false;
-            if (const tPropertyValue* m = readProperty(Name("picture-includes-margin")))
+            if (const tPropertyValue* m = readProperty(kPictureIncludesMargin))
                 includesMargin = m->toBool(false);
             const tPictureProperties& p = picture->properties();
             if (!p.resizableVertically)
@@ -291,14 +307,14 @@ void Widget::applyStyle() {
     // 7. The new limits apply to the current size.
     setSize(size_.width, size_.height);
     // 8. A position in the style makes the widget floating.
-    const tPropertyValue* x = readProperty(Name("x"));
-    const tPropertyValue* y = readProperty(Name("y"));
+    const tPropertyValue* x = readProperty(kX);
+    const tPropertyValue* y = readProperty(kY);
     if (x || y) {
         setPosition(x ? x->toInt(0) : 0, y ? y->toInt(0) : 0);
         setFloating(true);
     }
     // 9.
-    if (const tPropertyValue* z = readProperty(Name("z-index")))
+    if (const tPropertyValue* z = readProperty(kZIndex))
         setZIndex(z->toInt(zIndex_));
     // 10.
     if (margins_ != oldMargins)

@@ -41,8 +41,7 @@ public:
             update();
             return true;
         case UIA::kPaintEvent:
-            if (data)
-                invalidRegion().add(static_cast<UIA::tPaintEvent*>(data)->rect);
+            // The back buffer still holds what the screen lost: only copy it.
             update();
             return T::handleEvent(eventCode, data);
         case UIA::kMouseDownEvent:

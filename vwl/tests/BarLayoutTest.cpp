@@ -1,7 +1,7 @@
+#include "ParserFixture.h"
 #include "vwl/src/Bar.h"
 #include "vwl/src/Label.h"
 #include "vwl/testing/PaneFixture.h"
-#include "ParserFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -48,13 +48,22 @@ TEST(BarLayout, EachDirectionStacksTheChildren) {
         {"left to right", Bar::LeftToRight, "", {1, 2, 30, 94}, {1 + 30 + 3 + 5 + 1, 2, 40, 94}},
         {"top to bottom", Bar::TopToBottom, "", {1, 2, 196, 25}, {1, 2 + 25 + 4 + 5 + 2, 196, 20}},
         // From the far edge minus the right margin: A at the right end, B left of it.
-        {"right to left", Bar::RightToLeft, "", {200 - 3 - 30, 2, 30, 94},
+        {"right to left",
+         Bar::RightToLeft,
+         "",
+         {200 - 3 - 30, 2, 30, 94},
          {200 - 3 - 30 - 1 - 5 - 3 - 40, 2, 40, 94}},
-        {"bottom to top", Bar::BottomToTop, "", {1, 100 - 4 - 25, 196, 25},
+        {"bottom to top",
+         Bar::BottomToTop,
+         "",
+         {1, 100 - 4 - 25, 196, 25},
          {1, 100 - 4 - 25 - 2 - 5 - 4 - 20, 196, 20}},
         // margin-left is not subtracted from the far edge, so the row moves right by it.
-        {"right to left with margin-left", Bar::RightToLeft, "margin-left: 6;",
-         {200 - 3 - 30, 2, 30, 94}, {200 - 3 - 30 - 1 - 5 - 3 - 40, 2, 40, 94}},
+        {"right to left with margin-left",
+         Bar::RightToLeft,
+         "margin-left: 6;",
+         {200 - 3 - 30, 2, 30, 94},
+         {200 - 3 - 30 - 1 - 5 - 3 - 40, 2, 40, 94}},
         {"unknown direction places nothing", 2, "", {0, 0, 30, 25}, {0, 0, 40, 20}},
     };
     for (const Case& c : cases) {
@@ -154,11 +163,13 @@ TEST(BarLayout, ContradictionsAreReportedWithTheirExactTexts) {
     row->setFlexibleIndex(0);
     f.update();
     const std::vector<std::string> expected = {
-        "Layout contradiction - height of Bar row is given at line (StyleParser2::processString):1 of the stylesheet but also "
+        "Layout contradiction - height of Bar row is given at line (StyleParser2::processString):1 "
+        "of the stylesheet but also "
         "computed automatically by styleBreadthXXX!!!",
         " Layout contradiction - Bar row has a flexible element, but is also computed "
         "automatically by styleLengthXXX!!!",
-        "Layout contradiction - width of Bar row is given at line (StyleParser2::processString):1 of the stylesheet but also "
+        "Layout contradiction - width of Bar row is given at line (StyleParser2::processString):1 "
+        "of the stylesheet but also "
         "computed automatically by styleLengthXXX!!!",
     };
     EXPECT_EQ(log.messages, expected);

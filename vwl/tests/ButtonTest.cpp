@@ -1,10 +1,10 @@
-#include "vwl/src/Bar.h"
 #include "vwl/src/Button.h"
+
+#include "vwl/src/Bar.h"
 #include "vwl/testing/WidgetDriver.h"
 #include "vwl/testing/WindowFixture.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 

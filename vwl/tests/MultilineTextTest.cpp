@@ -1,3 +1,5 @@
+#include "vwl/src/Bar.h"
+#include "vwl/src/Label.h"
 #include "vwl/src/ManagerContainer.h"
 #include "vwl/src/MultilineLabel.h"
 #include "vwl/src/TextLayout.h"
@@ -20,8 +22,8 @@ struct Wrapped {
     // `width` in characters, plus `extra` pixels.
     Wrapped(int width, int extra = 0, const char* more = "") {
         auto styles = TestSupport::compileStyles(
-            std::string("MultilineLabel { font-resid: 1; font-size: 10; line-spacing: 3; ") +
-                more + " }",
+            std::string("MultilineLabel { font-resid: 1; font-size: 10; line-spacing: 3; ") + more +
+                " }",
             &resources);
         tFontDescription mono;
         mono.resourceId = 1;
@@ -96,6 +98,41 @@ TEST(MultilineText, HeightFollowsTheTextWhenSwitchedOn) {
     capped.label->setHeightFollowsText(true);
     capped.wrap(u"abcdefghij");
     EXPECT_EQ(capped.label->height(), 20);
+}
+
+TEST(TextPanel, AutoSizeFitsTheTextCappedByTheMaximum) {
+    ManagerContainer resources;
+    tFontDescription mono;
+    mono.resourceId = 1;
+    mono.size = 10;
+    const auto font = resources.font(mono);
+    const int advance = TextLayout::width(u"x", *font);
+    struct Case {
+        const char* style;
+        const char16_t* text;
+        UIA::tSize size;
+    };
+    const Case cases[] = {
+        {"", u"abcd", {4 * advance, TextLayout::lineHeight(*font)}},
+        {"max-width: 25; max-height: 5;", u"abcdefghij", {25, 5}},
+    };
+    for (const Case& c : cases) {
+        PaneFixture f;
+        f.pane.setStyleSet(TestSupport::compileStyles(
+            std::string("Label { font-resid: 1; font-size: 10; min-width: 0; min-height: 0; ") +
+                c.style + " }",
+            &resources));
+        auto bar = f.setRoot(std::make_shared<Bar>());
+        auto label = std::make_shared<Label>();
+        bar->addChild(label, u"l");
+        label->setFloating(true);
+        label->setAutoSize(true);
+        label->setText(u"x", "c");
+        f.update();
+        label->setText(c.text);
+        f.update();
+        EXPECT_EQ(label->size(), c.size) << c.style;
+    }
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "gp/src/common/Log.h"
 #include "vwl/src/Bar.h"
 #include "vwl/src/Label.h"
 #include "vwl/testing/PaneFixture.h"
@@ -34,7 +35,8 @@ TEST(WidgetSize, TheMaximumIsAppliedAfterTheMinimum) {
         label.setMinSize(c.minWidth, 0);
         label.setMaxSize(c.maxWidth, 0);
         label.setSize(c.requested, 30);
-        EXPECT_EQ(label.width(), c.expected) << c.requested << " " << c.minWidth << " " << c.maxWidth;
+        EXPECT_EQ(label.width(), c.expected)
+            << c.requested << " " << c.minWidth << " " << c.maxWidth;
         EXPECT_EQ(label.height(), 30);
     }
 }
@@ -79,10 +81,17 @@ TEST(WidgetStyle, PropertiesTheWidgetReads) {
         tMargins margins;
     };
     const Case cases[] = {
-        {"width overrides min and max", "Label { min-width: 10; max-width: 20; width: 50; }",
-         {50, 18}, {}},
-        {"limits clamp the layout's size", "Label { min-width: 30; max-height: 12; }", {30, 12}, {}},
-        {"one side overrides the plain margin", "Label { margin: 3; margin-left: 7; }", {18, 18},
+        {"width overrides min and max",
+         "Label { min-width: 10; max-width: 20; width: 50; }",
+         {50, 18},
+         {}},
+        {"limits clamp the layout's size",
+         "Label { min-width: 30; max-height: 12; }",
+         {30, 12},
+         {}},
+        {"one side overrides the plain margin",
+         "Label { margin: 3; margin-left: 7; }",
+         {18, 18},
          {7, 3, 3, 3}},
         {"height fixes both limits", "Label { height: 40; min-height: 5; }", {18, 40}, {}},
     };
@@ -194,6 +203,31 @@ TEST(WidgetTimers, AWidgetDestroyedByAnotherTimerCallIsNotCalled) {
     EXPECT_TRUE(bDestroyed);
 }
 
+TEST(WidgetTree, AddingMovesAChildAndRefusesAnAncestor) {
+    PaneFixture f;
+    auto root = f.setRoot(std::make_shared<Bar>());
+    auto a = std::make_shared<Bar>();
+    auto b = std::make_shared<Bar>();
+    root->addChild(a, u"a");
+    root->addChild(b, u"b");
+    auto label = std::make_shared<Label>();
+    a->addChild(label, u"l");
+    b->addChild(label, u"moved");
+    EXPECT_TRUE(a->children().empty());
+    ASSERT_EQ(b->children().size(), 1u);
+    EXPECT_EQ(label->parentWidget(), b.get());
+    EXPECT_EQ(label->name(), u"moved");
+    b->addChild(root, u"cycle");
+    b->addChild(b, u"self");
+    EXPECT_EQ(root->parentWidget(), nullptr);
+    EXPECT_EQ(b->children().size(), 1u);
+    f.update();
+    EXPECT_EQ(f.pane.findById(u"moved"), label.get());
+    b->removeChild(label.get());
+    EXPECT_EQ(label->pane(), nullptr);
+    EXPECT_EQ(f.pane.findById(u"moved"), nullptr);
+}
+
 TEST(WidgetState, EnabledFollowsTheParent) {
     PaneFixture f;
     auto bar = f.setRoot(std::make_shared<Bar>());
@@ -223,8 +257,26 @@ TEST(WidgetTree, DescriptionShowsTheVisibleTree) {
     label->setAttribute("step", "S1");
     hidden->setVisible(false);
     f.update();
-    EXPECT_EQ(f.pane.describeTree(), "Bar .Row :enabled (0,0 100x50)\n"
-                                     "  Label #greeting .Big [step=S1] :enabled (0,0 30x10) \"Hello\"\n");
+    EXPECT_EQ(f.pane.describeTree(),
+              "Bar .Row :enabled (0,0 100x50)\n"
+              "  Label #greeting .Big [step=S1] :enabled (0,0 30x10) \"Hello\"\n");
+}
+
+TEST(WidgetTree, TheTreeChannelWritesTheTreeAfterAPassThatChangedSomething) {
+    std::vector<std::string> lines;
+    GP::LogFilter saved = GP::logFilter();
+    GP::logFilter().setMode(1);
+    GP::logFilter().enable("VWL.Tree");
+    GP::setLogSink([&](std::string_view channel, const GP::String& message) {
+        lines.push_back(std::string(channel) + ":" + GP::toUtf8(message));
+    });
+    PaneFixture f({100, 50});
+    auto bar = f.setRoot(std::make_shared<Bar>());
+    f.update();
+    f.update(); // nothing changed: nothing written
+    GP::setLogSink({});
+    GP::logFilter() = saved;
+    EXPECT_EQ(lines, (std::vector<std::string>{"VWL.Tree:\nBar :enabled (0,0 100x50)\n"}));
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "gp/src/common/DebugOutput.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 namespace GP {
@@ -75,6 +77,44 @@ void log(const char* channel, const String& message) {
     line += ": ";
     line += toUtf8(message);
     writeDebugLine(line);
+}
+
+void enableLogChannels(std::string_view list) {
+    bool any = false;
+    while (!list.empty()) {
+        const std::size_t comma = list.find(',');
+        std::string_view name = list.substr(0, comma);
+        while (!name.empty() && name.front() == ' ')
+            name.remove_prefix(1);
+        while (!name.empty() && name.back() == ' ')
+            name.remove_suffix(1);
+        if (!name.empty()) {
+            logFilter().enable(std::string(name));
+            any = true;
+        }
+        list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+    }
+    if (!any)
+        return;
+    if (logFilter().mode() == 0)
+        logFilter().setMode(1);
+    setLogSink([](std::string_view channel, const String& message) {
+        std::string line(channel);
+        line += ": ";
+        line += toUtf8(message);
+        line += '\n';
+        // One write, so lines from two threads never interleave.
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        std::fflush(stderr);
+    });
+}
+
+bool enableLogChannelsFromEnvironment() {
+    const char* value = std::getenv("TARN_LOG");
+    if (!value)
+        return false;
+    enableLogChannels(value);
+    return true;
 }
 
 void setLogSink(LogSink sink) {

@@ -38,6 +38,13 @@ LogFilter& logFilter();
 // Writes "channel: message" when the filter passes the channel.
 void log(const char* channel, const String& message);
 
+// Switches on the channels named in a comma-separated list ("VWL.Tree,VHL")
+// and sends every log line to standard error, whatever it is connected to, so
+// that a test or a user can capture them. An empty list changes nothing.
+void enableLogChannels(std::string_view commaSeparated);
+// The same for the environment variable TARN_LOG; false when it is not set.
+bool enableLogChannelsFromEnvironment();
+
 using LogSink = std::function<void(std::string_view channel, const String& message)>;
 // Replaces the default sink (standard error on a terminal, otherwise the system
 // log) for tests and tools; an empty sink restores the default.

@@ -1,0 +1,60 @@
+// The updater-like tree, painted with the updater's stylesheet, pictures and
+// fonts, against a committed reference. After an intended change of the look:
+//   TARN_UPDATE_REFERENCES=1 ./build/vwl/tests/vwl_widget_tests
+//   --gtest_filter='ReferenceRendering*'
+#include "vwl/src/ManagerContainer.h"
+#include "vwl/testing/PngComparison.h"
+#include "vwl/testing/UpdaterLikeTree.h"
+#include "vwl/testing/WindowFixture.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace VWL {
+namespace {
+
+TEST(ReferenceRendering, TheUpdaterLikeTreeLooksAsItDid) {
+    ManagerContainer resources;
+    ASSERT_TRUE(resources.loadStylesheet("FirmwareUpdaterStyles.txt"));
+    TestSupport::WindowFixture f{{628, 336}};
+    TestSupport::UpdaterLikeTree tree;
+    f.window.setStyleSet(resources.sharedStyles());
+    f.window.setRootWidget(tree.root);
+    f.pump();
+    const auto result = TestSupport::compareWithReferencePng(
+        *f.window.backBuffer(),
+        std::string(TARN_SOURCE_DIR) + "/vwl/tests/data/reference/updater-tree.png", 2);
+    EXPECT_TRUE(result.same) << result.message << "\n" << f.window.describeTree();
+}
+
+TEST(ReferenceRendering, AMismatchBeyondTheToleranceWritesTheRendering) {
+    if (std::getenv("TARN_UPDATE_REFERENCES"))
+        GTEST_SKIP() << "references are being written";
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("tarn-png-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string reference = (dir / "small.png").string();
+    UIA::BackBuffer buffer;
+    buffer.resize(3, 2);
+    buffer.fill({0, 0, 3, 2}, 0xFF102030);
+    ASSERT_TRUE(TestSupport::writePng(buffer, reference));
+    struct Case {
+        std::uint32_t changed;
+        bool same;
+    };
+    for (const Case& c :
+         {Case{0xFF122030, true}, Case{0xFF10202A, false}, Case{0x80102030, false}}) {
+        buffer.fill({1, 1, 2, 2}, c.changed);
+        const auto result = TestSupport::compareWithReferencePng(buffer, reference, 2);
+        EXPECT_EQ(result.same, c.same) << result.message;
+        EXPECT_EQ(std::filesystem::exists(dir / "small-FAILED.png"), !c.same);
+        if (!c.same)
+            EXPECT_NE(result.message.find("1 pixels differ"), std::string::npos) << result.message;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
+} // namespace VWL
