@@ -12,31 +12,11 @@
 #include "vhl2/src/SystemBus.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <sstream>
 
 namespace {
 
 // The program's one module, made before main runs.
 TARNUpdaterAppModule theModule;
-
-// TARN_LOG=UI.Wizard,VWL.Tree writes those channels to standard error,
-// whatever it is connected to, so that tests and users can capture them.
-void enableLogChannelsFromEnvironment() {
-    const char* channels = std::getenv("TARN_LOG");
-    if (!channels || !*channels)
-        return;
-    GP::logFilter().setMode(1);
-    std::istringstream list(channels);
-    for (std::string channel; std::getline(list, channel, ',');)
-        if (!channel.empty())
-            GP::logFilter().enable(channel);
-    GP::setLogSink([](std::string_view channel, const GP::String& message) {
-        const std::string line = std::string(channel) + ": " + GP::toUtf8(message) + "\n";
-        std::fwrite(line.data(), 1, line.size(), stderr);
-        std::fflush(stderr);
-    });
-}
 
 std::string versionText() {
     if (const auto fileVersion = GP::readProgramVersionString("000004b0", "FileVersion"))
@@ -62,7 +42,8 @@ int main(int argc, char** argv) {
         return kUpdaterExitOK;
     }
 
-    enableLogChannelsFromEnvironment();
+    // TARN_LOG=UI.Wizard,VWL.Tree writes those channels to standard error.
+    GP::enableLogChannelsFromEnvironment();
     std::shared_ptr<VHL2::Bus> bus;
     if (commandLine.simulate) {
         auto simulated = VHL2::SimulatedBus::fromDescription(*commandLine.simulate, error);
