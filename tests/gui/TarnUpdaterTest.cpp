@@ -93,6 +93,10 @@ struct tFailure {
     const char* text;
 };
 
+void PrintTo(const tFailure& failure, std::ostream* os) {
+    *os << failure.keyboard;
+}
+
 class TarnUpdaterFailure : public TarnUpdaterTest,
                            public ::testing::WithParamInterface<tFailure> {};
 
