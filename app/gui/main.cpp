@@ -72,6 +72,7 @@ int main(int argc, char** argv) {
         return int(kUpdaterExitNoDisplay);
     };
     const int exitCode = UIA::runEntryRoutine(setup);
+    theModule.setTickWork(nullptr);
     VHL2::setCurrentBus(nullptr);
     return exitCode;
 }
