@@ -266,7 +266,7 @@ std::vector<std::string> lastTree(const std::string& output) {
         return tree;
     std::istringstream in(output.substr(at + prefix.size()));
     std::string line;
-    // The description may begin on the line after the channel's name.
+    // The tree may begin on the line after the channel's name.
     if (std::getline(in, line) && line.empty())
         std::getline(in, line);
     tree.push_back(line);
