@@ -88,23 +88,49 @@ printf 'idle tarn-updater (UpToDate): %6.2f ms CPU per second\n' "$idleCpu"
 printf 'bare 40 ms sleep loop:        %6.2f ms CPU per second\n' "$bare"
 
 # An update: Enter presses UPDATE; the wheel turns once the keyboard is in its update mode.
-TARN_LOG=UI.Wizard "$updater" --simulate "model=49,rev=68,aux=12" 2>"$work/states" &
-updating=$!
-children+=($updating)
-for _ in $(seq 100); do grep -q UpdateAvailable "$work/states" && break; sleep 0.1; done
-window=$(xdotool search --sync --name "TRN Firmware Updater" | head -1)
-xdotool windowactivate --sync "$window" key Return
-for _ in $(seq 200); do grep -q Updating "$work/states" && break; sleep 0.1; done
-sleep 0.3
-bytesBefore=$(awk '/^wchar/ { print $2 }' "/proc/$updating/io")
-updatingCpu=$(cpuPerSecond "$updating" 3)
-bytesAfter=$(awk '/^wchar/ { print $2 }' "/proc/$updating/io")
-if grep -q -E "Finished|Failed" "$work/states" 2>/dev/null; then
-    echo "the update ended during the measurement; the figures below are not of a turning wheel" >&2
-fi
+# Sets updatingCpu and bytesPerFrame.
+measureUpdating() {
+    local states="$work/states-$DISPLAY"
+    TARN_LOG=UI.Wizard "$updater" --simulate "model=49,rev=68,aux=12" 2>"$states" &
+    local updating=$!
+    children+=($updating)
+    for _ in $(seq 100); do grep -q UpdateAvailable "$states" 2>/dev/null && break; sleep 0.1; done
+    local window
+    window=$(xdotool search --sync --name "TRN Firmware Updater" | head -1)
+    xdotool windowactivate --sync "$window" key Return
+    for _ in $(seq 200); do grep -q Updating "$states" 2>/dev/null && break; sleep 0.1; done
+    sleep 0.3
+    local bytesBefore bytesAfter
+    bytesBefore=$(awk '/^wchar/ { print $2 }' "/proc/$updating/io")
+    updatingCpu=$(cpuPerSecond "$updating" 3)
+    bytesAfter=$(awk '/^wchar/ { print $2 }' "/proc/$updating/io")
+    if grep -q -E "Finished|Failed" "$states" 2>/dev/null; then
+        echo "the update ended during the measurement; these figures are not of a turning wheel" >&2
+    fi
+    # The wheel changes its frame on every second 40 ms tick: 12.5 frames a second.
+    bytesPerFrame=$(echo "($bytesAfter - $bytesBefore) / (3 * 12.5)" | bc -l)
+    kill "$updating" 2>/dev/null || true
+    wait "$updating" 2>/dev/null || true
+}
+
+measureUpdating
 printf 'updating tarn-updater (wheel turning): %6.2f ms CPU per second\n' "$updatingCpu"
-# The wheel changes its frame on every second 40 ms tick.
-awk -v b="$((bytesAfter - bytesBefore))" 'BEGIN { printf "bytes written per wheel frame: %.0f (3 s, %d frames)\n", b / (3 * 12.5), 3 * 12.5 }'
-kill "$updating" 2>/dev/null || true
+printf 'bytes written per wheel frame, with MIT-SHM: %.0f\n' "$bytesPerFrame"
+
+# Without shared memory the pixels travel in the requests: the size of what one frame copies.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -extension MIT-SHM 3>"$fifo" 2>/dev/null &
+plainServer=$!
+children+=($plainServer)
+read -r plainNumber <"$fifo"
+(
+    export DISPLAY=":$plainNumber"
+    openbox --sm-disable >/dev/null 2>&1 &
+    plainWm=$!
+    sleep 1
+    measureUpdating
+    kill "$plainWm" 2>/dev/null || true
+    printf 'bytes written per wheel frame, without MIT-SHM: %.0f (the wheel alone is 22 x 22 x 4 = 1936 bytes of pixels)\n' "$bytesPerFrame"
+)
+
 awk -v i="$idleCpu" -v u="$updatingCpu" -v b="$bare" 'BEGIN {
     if (b > 0) printf "idle / bare loop: %.2f (goal <= 1.2)   updating / bare loop: %.2f (goal <= 2.5)\n", i / b, u / b }'
