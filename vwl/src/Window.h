@@ -97,7 +97,8 @@ protected:
         if (UIA::Application* application = UIA::Application::current())
             timer_ = application->timerManager().addTimer(this, 0, kTimerPriority);
         invalidateAll();
-        requestUpdate();
+        // Requests made before the window existed found no window to paint.
+        onUpdateRequested();
     }
     void onDestroyed() override {
         if (timer_)

@@ -200,6 +200,32 @@ TEST_F(PaintFixture, TheHighestZIndexIsPaintedOnTopAndHitFirst) {
     EXPECT_EQ(f.window.widgetAt({85, 55}), top.get()); // outside the label
 }
 
+TEST_F(PaintFixture, AChildWindowPaintsItsOwnTree) {
+    build("");
+    // The tree is built before the window exists, and painted once it does.
+    ChildWidgetWindow child;
+    child.setStyleSet(TestSupport::compileStyles("Label { background-color: #00FF00; }"));
+    auto content = std::make_shared<Label>();
+    child.setRootWidget(content);
+    content->setText(u"", "c");
+    f.pump();
+    UIA::tWindowCreateParams params;
+    params.flags =
+        UIA::kSizeGiven | UIA::kSizeIsClientSize | UIA::kPositionGiven | UIA::kParentGiven;
+    params.left = 5;
+    params.top = 5;
+    params.right = 35;
+    params.bottom = 25;
+    params.parent = f.handle();
+    ASSERT_TRUE(child.create(params, UIA::kChildWindow, 0));
+    f.pump();
+    UIA::HeadlessWindow& native = *f.display.window(child.handle());
+    EXPECT_EQ(content->size(), (UIA::tSize{30, 20}));
+    EXPECT_EQ(native.screenPixel(29, 19), 0xFF00FF00u);
+    f.tick(); // its tick reaches its own pane
+    child.destroy();
+}
+
 TEST_F(PaintFixture, ThePainterPassesTheStyleToTheCanvas) {
     build("Label { margin: 3; font-resid: 1; font-size: 10; foreground-color: #112233; "
           "horizontal-alignment: right; vertical-alignment: bottom; "
