@@ -8,7 +8,35 @@ namespace {
 // Kept as UTF-8 in the source, as the copyright sign is not ASCII.
 constexpr const char* kRightsLine = "\xC2\xA9 Vexmar. All rights reserved.";
 
+constexpr const char* kStateNames[kUpdaterStateCount] = {
+    "WaitingForDevice", "UpToDate", "UpdateAvailable", "Updating",
+    "BootFailed",       "Finished", "Failed",
+};
+
+constexpr const char16_t* kStateTexts[kUpdaterStateCount] = {
+    u"Please connect your %1% and click RESCAN.",
+    u"Currently there is no newer firmware for your %1%.",
+    u"A firmware update is available for your %1%. To update the firmware now, click UPDATE. To "
+    u"update the firmware later, click QUIT.",
+    u"Please stand by while your %1% is being updated and do not disconnect it from USB. This can "
+    u"take up to 5 minutes to complete.",
+    u"Your %1% failed to boot into firmware update mode and could not be properly updated. To boot "
+    u"your %1% into firmware update mode, please power-cycle it and click RETRY.",
+    u"The firmware of your %1% was successfully updated.",
+    u"An error occurred while updating your %1% (error %2%). Please disconnect the %1%, unpower it "
+    u"and quit the %3%. Then reconnect the %1%, restart %3% and try performing the update again. "
+    u"Alternatively contact the VX Technical Support.",
+};
+
 } // namespace
+
+const char* updaterStateName(int state) {
+    return state >= 0 && state < kUpdaterStateCount ? kStateNames[state] : "";
+}
+
+const char16_t* updaterStateText(int state) {
+    return state >= 0 && state < kUpdaterStateCount ? kStateTexts[state] : u"";
+}
 
 UpdaterDescription::tTexts tarnUpdaterTexts() {
     UpdaterDescription::tTexts t;

@@ -11,3 +11,21 @@ extern const char16_t kTARNUpdaterBuiltInVersion[];
 // Every text field, with the built-in version; `applicationName` points at
 // kTARNUpdaterCaption.
 UpdaterDescription::tTexts tarnUpdaterTexts();
+
+// The states the updater shows, in the wizard's numbering.
+enum eUpdaterState {
+    kStateWaitingForDevice = 0,
+    kStateUpToDate = 1,
+    kStateUpdateAvailable = 2,
+    kStateUpdating = 3,
+    kStateBootFailed = 4,
+    kStateFinished = 5,
+    kStateFailed = 6,
+    kUpdaterStateCount = 7,
+};
+
+// "WaitingForDevice", "UpToDate", ...; empty for a number outside the states.
+const char* updaterStateName(int state);
+// What the user reads in that state: %1% is the device name; the failure also
+// has %2%, the update status, and %3%, the application's short name.
+const char16_t* updaterStateText(int state);

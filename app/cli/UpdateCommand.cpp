@@ -122,8 +122,7 @@ public:
         if (interrupts_->count() >= 2)
             return stopped();
 
-        sayState(u"Please stand by while your %1% is being updated and do not disconnect it "
-                 u"from USB. This can take up to 5 minutes to complete.");
+        sayState(updaterStateText(kStateUpdating));
         // The worker may outlive this run (the user stopped it), so it shares the bar.
         logic_.setProgressObserver(
             [progress = progress_](const VHL2::tTransferProgress& p) { progress->update(p); });
@@ -199,15 +198,12 @@ private:
         // A keyboard ahead of us in one image shows other texts, yet needs nothing more.
         if (available)
             return failed(UpdateStatus::kDone);
-        sayState(u"The firmware of your %1% was successfully updated.");
+        sayState(updaterStateText(kStateFinished));
         return kExitOK;
     }
 
     int failed(int status) {
-        sayState(u"An error occurred while updating your %1% (error %2%). Please disconnect the "
-                 u"%1%, unpower it and quit the %3%. Then reconnect the %1%, restart %3% and try "
-                 u"performing the update again. Alternatively contact the VX Technical Support.",
-                 status);
+        sayState(updaterStateText(kStateFailed), status);
         return kExitUpdateFailed;
     }
 
@@ -253,7 +249,7 @@ int updateChosenKeyboard(const tKeyboardEntry& keyboard, bool simulated) {
         return kExitNoKeyboard;
     }
     if (!chosen->updateAvailable && chosen->dfuProtocol != 2) {
-        sayState(u"Currently there is no newer firmware for your %1%.");
+        sayState(updaterStateText(kStateUpToDate));
         return kExitOK;
     }
     return UpdateRun(*chosen).run();

@@ -1,5 +1,5 @@
 #include "tests/cli/JsonCheck.h"
-#include "tests/cli/ProgramRun.h"
+#include "tests/support/ChildProcess.h"
 
 #include <csignal>
 #include <fcntl.h>
@@ -15,11 +15,12 @@ extern char** environ;
 
 namespace {
 
-tProgramResult
-tarnFirmware(std::vector<std::string> arguments,
-             const std::function<void(const std::string&, int)>& onOutput = nullptr) {
+using TestSupport::tProgramResult;
+
+tProgramResult tarnFirmware(std::vector<std::string> arguments,
+                            const std::function<void(const std::string&, int)>& onOutput = nullptr) {
     arguments.insert(arguments.begin(), TARN_FIRMWARE_PATH);
-    return runProgram(arguments, onOutput);
+    return TestSupport::runProgram(arguments, std::chrono::seconds(60), onOutput);
 }
 
 bool contains(const std::string& text, const std::string& part) {
@@ -215,7 +216,7 @@ TEST(TarnFirmwareTest, ADamagedBuiltInImageIsNeverSent) {
     ASSERT_EQ(chmod(damaged.c_str(), 0755), 0);
 
     const tProgramResult run =
-        runProgram({damaged, "update", "--simulate", "model=49,rev=68,aux=13"});
+        TestSupport::runProgram({damaged, "update", "--simulate", "model=49,rev=68,aux=13"});
     unlink(damaged.c_str());
     EXPECT_EQ(run.exitCode, 4) << run.output;
     EXPECT_TRUE(contains(run.output, "damaged")) << run.output;

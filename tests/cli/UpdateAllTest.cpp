@@ -1,14 +1,16 @@
-#include "tests/cli/ProgramRun.h"
+#include "tests/support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
+using TestSupport::tProgramResult;
+
 tProgramResult
 tarnFirmware(std::vector<std::string> arguments,
              const std::function<void(const std::string&, int)>& onOutput = nullptr) {
     arguments.insert(arguments.begin(), TARN_FIRMWARE_PATH);
-    return runProgram(arguments, onOutput);
+    return TestSupport::runProgram(arguments, std::chrono::seconds(60), onOutput);
 }
 
 bool contains(const std::string& text, const std::string& part) {

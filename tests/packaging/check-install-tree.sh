@@ -90,7 +90,7 @@ if ! output="$(appstreamcli validate --no-net "$metainfo" 2>&1)"; then
   echo "$output"
   fail "appstreamcli validate --no-net $metainfo"
 fi
-grep -q "docs/screenshots/update-available.png</image>" "$metainfo" || fail "metainfo has no screenshot"
+grep -q "docs/screenshots/2-UpdateAvailable.png</image>" "$metainfo" || fail "metainfo has no screenshot"
 grep -q "70-tarn-keyboards.rules" "$metainfo" || fail "metainfo does not name the udev rule"
 # The icon's sizes are what their names say.
 if [ "$with_updater" = 1 ]; then

@@ -1,4 +1,4 @@
-#include "vhl2/tests/usbfs/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 #include "vhl2/tests/usbfs/UsbfsFixture.h"
 
 namespace {
@@ -11,7 +11,9 @@ class TarnFirmwareOverUsbTest : public VHL2::UsbfsFixture {
 protected:
     int tarnFirmware(std::vector<std::string> arguments, std::string& output) {
         arguments.insert(arguments.begin(), TARN_FIRMWARE_PATH);
-        return VHL2::runProgram(arguments, output, std::chrono::seconds(60));
+        const TestSupport::tProgramResult run = TestSupport::runProgram(arguments);
+        output = run.output;
+        return run.exitCode;
     }
 };
 

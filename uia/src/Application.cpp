@@ -26,6 +26,13 @@ Application* Application::current() {
     return gApplication;
 }
 
+void Application::finish() {
+    if (WindowBase* window = mainWindow_) {
+        mainWindow_ = nullptr;
+        window->destroy();
+    }
+}
+
 void Application::requestQuit() {
     quitFlag_ = true;
     tMessage message;

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "gp/src/common/String.h"
 #include "uia/src/EventTarget.h"
 #include "uia/src/TimerManager.h"
 
+#include <cstdint>
+
 namespace UIA {
 
+class AppModule;
 class MessageLoop;
 class WindowBase;
 
@@ -17,6 +21,22 @@ public:
 
     // The application of this process, while one exists.
     static Application* current();
+
+    // Called by the framework when the application is handed to it; false makes
+    // the framework finish the application at once. The platform's own part
+    // has nothing that can fail.
+    virtual bool start() { return true; }
+    // The last call before the framework deletes the application: closes the main window.
+    virtual void finish();
+    // What kind of program hosts the application.
+    virtual const char* applicationKind() const { return "Standalone"; }
+    // The host's own context; a standalone program has none.
+    virtual std::uint64_t hostContext() const { return 0; }
+
+    void setApplicationName(const GP::String& name) { name_ = name; }
+    const GP::String& applicationName() const { return name_; }
+    AppModule* module() const { return module_; }
+    void setModule(AppModule* module) { module_ = module; }
 
     TimerManager& timerManager() { return timers_; }
     MessageLoop& messageLoop() { return loop_; }
@@ -40,6 +60,8 @@ private:
     TimerManager timers_;
     bool quitFlag_ = false;
     WindowBase* mainWindow_ = nullptr;
+    GP::String name_;
+    AppModule* module_ = nullptr;
 };
 
 } // namespace UIA

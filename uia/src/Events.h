@@ -38,6 +38,8 @@ enum eEventCode {
 enum eCommand : std::uint32_t {
     kQuitCommand = 30002,
     kShowAboutCommand = 30003,
+    kOpenKnowledgeBaseCommand = 40000,
+    kOpenHomePageCommand = 40001,
 };
 
 // The identifier of the copy-data message with which a second start hands over its file.
@@ -83,6 +85,7 @@ enum eKey {
     kKeyRight = 0x27,
     kKeyDown = 0x28,
     kKeyDelete = 0x2E,
+    kKeyF1 = 0x70,
     kKeyF4 = 0x73,
     kKeyOther = 0xFF,
 };

@@ -19,6 +19,15 @@ public:
     // without waiting when `hasPending` says data is already buffered.
     virtual int addSource(int descriptor, Handler onReady, PendingCheck hasPending = {}) = 0;
     virtual void removeSource(int sourceId) = 0;
+    // `onDue` runs on the loop's thread once per `periodMs`, periods missed
+    // while the thread was busy making one call; waits end when it is due, so
+    // a periodic timer costs no descriptor. 0 when the waiter has no such service.
+    virtual int addPeriodic(int periodMs, Handler onDue) {
+        (void)periodMs;
+        (void)onDue;
+        return 0;
+    }
+    virtual void removePeriodic(int periodicId) { (void)periodicId; }
     // Waits up to `timeoutMs` (negative: without limit) and runs the handlers of
     // the ready sources. Returns false when the time ran out with nothing ready.
     virtual bool wait(int timeoutMs) = 0;

@@ -33,6 +33,8 @@ enum eWindowExStyle : std::uint32_t {
     kExStyleMdiChild = 0x00000040,
     kExStyleTopmost = 0x00000008,
     kExStyleLayered = 0x00080000,
+    // A dialog that keeps its owner from input; the window manager is told so.
+    kExStyleModalDialog = 0x00000001,
 };
 
 enum eCreateFlag : unsigned {

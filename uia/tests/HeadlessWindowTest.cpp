@@ -1,5 +1,6 @@
 #include "uia/src/headless/HeadlessWindow.h"
 
+#include "tests/support/Watchdog.h"
 #include "uia/src/Application.h"
 #include "uia/src/ChildWindow.h"
 #include "uia/src/Events.h"
@@ -7,7 +8,6 @@
 #include "uia/src/StandaloneWindow.h"
 #include "uia/src/headless/HeadlessDisplay.h"
 #include "uia/tests/TestApplication.h"
-#include "uia/tests/Watchdog.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 
 #include "gp/src/common/Clock.h"
 #include "gp/src/common/DeviceNotificationHelper.h"
+#include "tests/support/Watchdog.h"
 #include "uia/src/Application.h"
 #include "uia/src/EventTarget.h"
 #include "uia/src/Events.h"
 #include "uia/src/TimerManager.h"
 #include "uia/tests/TestApplication.h"
-#include "uia/tests/Watchdog.h"
 
 #include <atomic>
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 #include "uia/src/SingleInstanceGuard.h"
 
+#include "tests/support/Watchdog.h"
 #include "uia/src/Application.h"
 #include "uia/src/MessageLoop.h"
 #include "uia/src/StandaloneWindow.h"
 #include "uia/src/headless/HeadlessDisplay.h"
 #include "uia/src/headless/HeadlessWindow.h"
 #include "uia/tests/TestApplication.h"
-#include "uia/tests/Watchdog.h"
 
 #include <atomic>
 #include <cstring>

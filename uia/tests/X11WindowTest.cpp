@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 // clang-format on
 
+#include "tests/support/Watchdog.h"
+#include "tests/support/XServer.h"
 #include "uia/src/Application.h"
 #include "uia/src/ChildWindow.h"
 #include "uia/src/Events.h"
@@ -10,8 +12,6 @@
 #include "uia/src/StandaloneWindow.h"
 #include "uia/src/x11/X11Display.h"
 #include "uia/tests/TestApplication.h"
-#include "uia/tests/Watchdog.h"
-#include "uia/tests/XServer.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>

@@ -2,13 +2,13 @@
 // same emulated keyboard (the keyboard model behind an emulated usbfs), from
 // program start to the image's acceptance; prints both times and their ratio.
 #include "gp/src/common/String.h"
+#include "tests/support/ChildProcess.h"
 #include "vhl2/linux/LibusbBus.h"
 #include "vhl2/sim/FirmwareImage.h"
 #include "vhl2/src/DFUDevice.h"
 #include "vhl2/src/DriverRequests.h"
 #include "vhl2/src/KnownDeviceTable.h"
 #include "vhl2/src/USBDeviceFactory.h"
-#include "vhl2/tests/usbfs/ChildProcess.h"
 #include "vhl2/tests/usbfs/EmulatedUsbfs.h"
 #include "vhl2/tests/usbfs/Preload.h"
 
@@ -21,6 +21,13 @@ namespace VHL2 {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+int runProgram(const std::vector<std::string>& arguments, std::string& output) {
+    const TestSupport::tProgramResult run =
+        TestSupport::runProgram(arguments, std::chrono::seconds(30));
+    output += run.output;
+    return run.exitCode;
+}
 constexpr int kRuns = 7;
 constexpr uint32_t kImageSize = 96512;
 

@@ -1,5 +1,5 @@
+#include "tests/support/ChildProcess.h"
 #include "vhl2/tests/SimFixture.h"
-#include "vhl2/tests/usbfs/ChildProcess.h"
 #include "vhl2/tests/usbfs/UsbfsFixture.h"
 
 #include <fstream>
@@ -23,8 +23,10 @@ protected:
 
     int dfuUtil(std::vector<std::string> arguments, std::string& output) {
         arguments.insert(arguments.begin(), "dfu-util");
-        const int status = runProgram(arguments, output);
-        return status;
+        const TestSupport::tProgramResult run =
+            TestSupport::runProgram(arguments, std::chrono::seconds(30));
+        output += run.output;
+        return run.exitCode;
     }
 
     std::vector<uint8_t> image = makeFirmwareImage(kModel49Mask, 1, 69, 96512 - 16);

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 // clang-format on
 
+#include "tests/support/Watchdog.h"
+#include "tests/support/XServer.h"
 #include "uia/src/Application.h"
 #include "uia/src/MessageLoop.h"
 #include "uia/src/headless/HeadlessTimerBridge.h"
-#include "uia/tests/Watchdog.h"
-#include "uia/tests/XServer.h"
 #include "vwl/src/Bar.h"
 #include "vwl/src/Button.h"
 #include "vwl/src/Window.h"

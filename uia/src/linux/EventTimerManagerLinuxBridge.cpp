@@ -37,6 +37,14 @@ EventTimerManagerLinuxBridge::~EventTimerManagerLinuxBridge() {
 void EventTimerManagerLinuxBridge::start(int periodMs) {
     if (timerId_ != 0 || !loop_)
         return;
+    // The loop's own wait keeps the period where it can: one system call per idle tick.
+    periodicId_ = loop_->waiter().addPeriodic(periodMs, [this] { onDue(); });
+    if (periodicId_ != 0) {
+        std::lock_guard<std::mutex> lock(gRegistryMutex);
+        timerId_ = gNextTimerId++;
+        registry()[timerId_] = this;
+        return;
+    }
     descriptor_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     if (descriptor_ < 0)
         return; // the loop's starvation check still ticks
@@ -60,9 +68,14 @@ void EventTimerManagerLinuxBridge::start(int periodMs) {
 void EventTimerManagerLinuxBridge::stop() {
     if (timerId_ == 0)
         return;
-    loop_->waiter().removeSource(sourceId_);
-    close(descriptor_);
-    descriptor_ = -1;
+    if (periodicId_ != 0) {
+        loop_->waiter().removePeriodic(periodicId_);
+        periodicId_ = 0;
+    } else {
+        loop_->waiter().removeSource(sourceId_);
+        close(descriptor_);
+        descriptor_ = -1;
+    }
     messagePending_ = false;
     std::lock_guard<std::mutex> lock(gRegistryMutex);
     registry().erase(timerId_);
@@ -75,6 +88,10 @@ void EventTimerManagerLinuxBridge::onExpired() {
     std::uint64_t expirations;
     if (read(descriptor_, &expirations, sizeof expirations) <= 0)
         return; // nothing expired after all
+    onDue();
+}
+
+void EventTimerManagerLinuxBridge::onDue() {
     if (messagePending_)
         return;
     messagePending_ = true;

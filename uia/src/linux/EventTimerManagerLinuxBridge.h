@@ -7,7 +7,8 @@ namespace UIA {
 class MessageLoop;
 class TimerManager;
 
-// The system timer on a timer descriptor watched by the UI thread's loop. Its
+// The system timer: a periodic deadline of the UI thread's wait (a timer
+// descriptor where the waiter has none) watched by the UI thread's loop. Its
 // expiry is posted as a timer message carrying the timer id; the id is looked
 // up in a process-wide registry when the message is dispatched, so a message
 // of a timer stopped in the meantime finds nothing and is ignored. Ids are
@@ -27,12 +28,14 @@ public:
 
 private:
     void onExpired();
+    void onDue();
 
     TimerManager& manager_;
     MessageLoop* loop_;
     unsigned timerId_ = 0;
     int descriptor_ = -1;
     int sourceId_ = 0;
+    int periodicId_ = 0;
     // One timer message at a time waits in the queue, as the system's own would.
     bool messagePending_ = false;
 };

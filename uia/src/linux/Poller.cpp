@@ -1,5 +1,6 @@
 #include "uia/src/linux/Poller.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <poll.h>
@@ -47,7 +48,62 @@ void Poller::runHandler(int sourceId) {
     }
 }
 
+int Poller::addPeriodic(int periodMs, Handler onDue) {
+    const int id = nextId_++;
+    const auto period = std::chrono::milliseconds(periodMs > 0 ? periodMs : 1);
+    periodics_.push_back({id, period, std::chrono::steady_clock::now() + period, std::move(onDue)});
+    return id;
+}
+
+void Poller::removePeriodic(int periodicId) {
+    for (auto it = periodics_.begin(); it != periodics_.end(); ++it) {
+        if (it->id == periodicId) {
+            periodics_.erase(it);
+            return;
+        }
+    }
+}
+
+int Poller::timeoutUntilDue(int timeoutMs) const {
+    if (periodics_.empty())
+        return timeoutMs;
+    const auto now = std::chrono::steady_clock::now();
+    auto first = periodics_.front().due;
+    for (const tPeriodic& p : periodics_)
+        first = std::min(first, p.due);
+    // Rounded up: waking a little early would only mean a second wait.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(first - now).count();
+    const int due = left < 0 ? 0 : int(left);
+    return timeoutMs < 0 ? due : std::min(timeoutMs, due);
+}
+
+bool Poller::runDue() {
+    if (periodics_.empty())
+        return false;
+    const auto now = std::chrono::steady_clock::now();
+    std::vector<int> due;
+    for (tPeriodic& p : periodics_) {
+        if (p.due > now)
+            continue;
+        p.due += p.period;
+        if (p.due <= now)
+            p.due = now + p.period; // missed periods make one call, as a coalesced timer would
+        due.push_back(p.id);
+    }
+    // A call may add or remove periodics, so each is looked up by its id.
+    for (int id : due)
+        for (const tPeriodic& p : periodics_)
+            if (p.id == id) {
+                Handler handler = p.onDue;
+                handler();
+                break;
+            }
+    return !due.empty();
+}
+
 bool Poller::wait(int timeoutMs) {
+    if (runDue())
+        return true;
     // A handler may wait again, nested, so this wait takes the list for itself
     // and gives it back afterwards: its capacity stays, an idle wake allocates nothing.
     std::vector<int> ready;
@@ -81,11 +137,11 @@ bool Poller::wait(int timeoutMs) {
     std::vector<pollfd>& descriptors = descriptors_;
     int count;
     do {
-        count = poll(descriptors.data(), descriptors.size(), timeoutMs);
+        count = poll(descriptors.data(), descriptors.size(), timeoutUntilDue(timeoutMs));
     } while (count < 0 && errno == EINTR);
     if (count <= 0) {
         readyIds_.swap(ready);
-        return false;
+        return runDue();
     }
 
     if (descriptors[0].revents) {
@@ -98,6 +154,7 @@ bool Poller::wait(int timeoutMs) {
         if (descriptors[i].revents)
             ready.push_back(ids_[i - 1]);
     runReady();
+    runDue();
     return true;
 }
 

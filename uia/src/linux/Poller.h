@@ -2,6 +2,7 @@
 
 #include "uia/src/MessageWaiter.h"
 
+#include <chrono>
 #include <poll.h>
 #include <vector>
 
@@ -16,6 +17,8 @@ public:
 
     int addSource(int descriptor, Handler onReady, PendingCheck hasPending) override;
     void removeSource(int sourceId) override;
+    int addPeriodic(int periodMs, Handler onDue) override;
+    void removePeriodic(int periodicId) override;
     bool wait(int timeoutMs) override;
     void wake() override;
 
@@ -27,7 +30,18 @@ private:
         PendingCheck hasPending;
     };
 
+    struct tPeriodic {
+        int id;
+        std::chrono::steady_clock::duration period;
+        std::chrono::steady_clock::time_point due;
+        Handler onDue;
+    };
+
     void runHandler(int sourceId);
+    // Milliseconds until the first periodic call is due, capped by `timeoutMs` (negative: none).
+    int timeoutUntilDue(int timeoutMs) const;
+    // Runs the calls that are due; true when there was one.
+    bool runDue();
 
     int wakeDescriptor_;
     int nextId_ = 1;
@@ -35,6 +49,7 @@ private:
     std::vector<pollfd> descriptors_; // [0] is the wake descriptor
     std::vector<int> ids_;            // the source of each further descriptor
     std::vector<int> readyIds_;
+    std::vector<tPeriodic> periodics_;
 };
 
 } // namespace UIA

@@ -330,6 +330,14 @@ std::unique_ptr<NativeWindow> X11Display::createWindow(const tNativeWindowSpec& 
             XChangeProperty(display, window, connection_.atom("_NET_WM_USER_TIME"), XA_CARDINAL, 32,
                             PropModeReplace, reinterpret_cast<unsigned char*>(&userTime), 1);
         }
+        if (spec.exStyle & kExStyleModalDialog) {
+            Atom type = connection_.atom("_NET_WM_WINDOW_TYPE_DIALOG");
+            XChangeProperty(display, window, connection_.atom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32,
+                            PropModeReplace, reinterpret_cast<unsigned char*>(&type), 1);
+            Atom modal = connection_.atom("_NET_WM_STATE_MODAL");
+            XChangeProperty(display, window, connection_.atom("_NET_WM_STATE"), XA_ATOM, 32,
+                            PropModeAppend, reinterpret_cast<unsigned char*>(&modal), 1);
+        }
         if (spec.exStyle & kExStyleTopmost) {
             Atom above = connection_.atom("_NET_WM_STATE_ABOVE");
             XChangeProperty(display, window, connection_.atom("_NET_WM_STATE"), XA_ATOM, 32,

@@ -54,6 +54,8 @@ int keyOf(KeySym symbol) {
         return kKeyDown;
     case XK_Delete:
         return kKeyDelete;
+    case XK_F1:
+        return kKeyF1;
     case XK_F4:
         return kKeyF4;
     default:

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "vwl/src/App.h"
+
+#include <boost/function.hpp>
+#include <memory>
+
+namespace UIA {
+class SingleInstanceGuard;
+}
+
+class UpdaterDescription;
+class UpdaterMainWindow;
+class UpdateWizardMainWidget;
+
+// The updater's application: one instance per user, the wizard in its main
+// window, the About and web-page commands, and no quitting by accident while
+// the keyboard is being written.
+class FirmwareUpdaterApp : public VWL::App {
+public:
+    explicit FirmwareUpdaterApp(UpdaterDescription* description);
+    ~FirmwareUpdaterApp() override;
+
+    bool handleEvent(int eventId, void* data) override;
+    bool start() override;
+    void finish() override;
+    const char* applicationKind() const override { return "Standalone"; }
+    std::uint64_t hostContext() const override { return 0; }
+
+    UpdateWizardMainWidget* wizard() const { return wizard_.get(); }
+    UpdaterMainWindow* window() const { return window_.get(); }
+
+    // The maker's pages that the two web commands open.
+    static const char16_t* const kKnowledgeBaseAddress;
+    static const char16_t* const kHomePageAddress;
+
+private:
+    boost::function<void()> aboutCommand;
+    UpdaterDescription* description;
+    std::unique_ptr<UIA::SingleInstanceGuard> guard_;
+    std::shared_ptr<UpdateWizardMainWidget> wizard_;
+    std::unique_ptr<UpdaterMainWindow> window_;
+};

@@ -1,0 +1,77 @@
+#include "app/gui/TARNUpdaterAppModule.h"
+
+#include "app/gui/FirmwareUpdaterApp.h"
+#include "gp/src/common/Foundation.h"
+#include "uia/src/Application.h"
+#include "uia/src/EventTarget.h"
+#include "uia/src/Events.h"
+#include "uia/src/Library.h"
+#include "updater/TARNUpdaterTexts.h"
+#include "updater/TARNUpdaterUpgradeLogic.h"
+#include "updater/UpdaterDescription.h"
+#include "vwl/src/Library.h"
+
+// Runs the module's tick work on the application's 40 ms timer.
+class TickWork : public UIA::EventTarget {
+public:
+    TickWork(UIA::Application& application, std::function<void()> work)
+        : application_(application), work_(std::move(work)),
+          timer_(application.timerManager().addTimer(this, 0, -20)) {}
+    ~TickWork() override { application_.timerManager().removeTimer(timer_); }
+    bool handleEvent(int eventCode, void*) override {
+        if (eventCode != UIA::kTimerEvent)
+            return false;
+        work_();
+        return true;
+    }
+
+private:
+    UIA::Application& application_;
+    std::function<void()> work_;
+    UIA::TimerNode* timer_;
+};
+
+TARNUpdaterAppModule::TARNUpdaterAppModule() = default;
+
+TARNUpdaterAppModule::~TARNUpdaterAppModule() {
+    shutDown();
+}
+
+void TARNUpdaterAppModule::setTickWork(std::function<void()> work) {
+    tickWork_ = std::move(work);
+}
+
+bool TARNUpdaterAppModule::startUp() {
+    GP::tFoundationSetup foundation;
+    foundation.applicationCode = GP::fourCharCode("QRVL");
+    foundation.applicationName = kTARNUpdaterCaption;
+    foundation.builtForVersion = 0x02030000;
+    foundation.buildWord = 0x000F0001;
+    GP::initialize(foundation);
+    UIA::initialize(0x04010000, 0x000F0001);
+    VWL::initialize(0x00010000, 0x000F0001);
+    VWL::setOption(VWL::kSkinFolderOption, 1);
+
+    logic_ = new TARNUpdaterUpgradeLogic();
+    description_ = new UpdaterDescription(tarnUpdaterTexts(), logic_->callbacks());
+
+    if (!setApplication(std::make_unique<FirmwareUpdaterApp>(description_)))
+        return false;
+    if (tickWork_)
+        ticker_ = std::make_unique<TickWork>(*application(), tickWork_);
+    return true;
+}
+
+void TARNUpdaterAppModule::shutDown() {
+    if (!logic_ && !description_ && !application())
+        return;
+    ticker_.reset();
+    releaseApplication();
+    delete description_;
+    description_ = nullptr;
+    delete logic_;
+    logic_ = nullptr;
+    VWL::shutdown();
+    UIA::shutdown();
+    GP::shutdown();
+}

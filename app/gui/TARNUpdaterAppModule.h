@@ -1,0 +1,34 @@
+#pragma once
+
+#include "uia/src/AppModule.h"
+
+#include <functional>
+#include <memory>
+
+class TARNUpdaterUpgradeLogic;
+class UpdaterDescription;
+class TickWork;
+
+// The updater's module: starts the libraries, the logic and the application,
+// and takes them down again in reverse.
+class TARNUpdaterAppModule : public UIA::AppModule {
+public:
+    TARNUpdaterAppModule();
+    ~TARNUpdaterAppModule() override;
+
+    bool startUp() override;
+    void shutDown() override;
+
+    // Work for every window tick while the application runs (a simulated bus
+    // that brings a detached keyboard back). Set before startUp.
+    void setTickWork(std::function<void()> work);
+
+    TARNUpdaterUpgradeLogic* logic() const { return logic_; }
+    UpdaterDescription* description() const { return description_; }
+
+private:
+    TARNUpdaterUpgradeLogic* logic_ = nullptr;
+    UpdaterDescription* description_ = nullptr;
+    std::function<void()> tickWork_;
+    std::unique_ptr<TickWork> ticker_;
+};

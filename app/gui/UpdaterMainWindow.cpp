@@ -1,0 +1,44 @@
+#include "app/gui/UpdaterMainWindow.h"
+
+#include "uia/src/Application.h"
+#include "uia/src/Events.h"
+#include "wizard/UpdateWizardMainWidget.h"
+
+UpdaterMainWindow::UpdaterMainWindow(std::shared_ptr<UpdateWizardMainWidget> wizard)
+    : wizard_(std::move(wizard)) {}
+
+bool UpdaterMainWindow::handleEvent(int eventCode, void* data) {
+    if (eventCode == UIA::kTimerEvent) {
+        // An idle tick changes nothing: the update pass runs only when a widget asked for it.
+        tick();
+        if (updateRequested())
+            update();
+        return true;
+    }
+    if (eventCode == UIA::kKeyDownEvent && data) {
+        const auto& key = *static_cast<UIA::tKeyEvent*>(data);
+        if (handleKey(key.key, key.modifiers, key.text)) {
+            update();
+            return true;
+        }
+    }
+    return VWL::Window<UIA::StandaloneWindow>::handleEvent(eventCode, data);
+}
+
+bool UpdaterMainWindow::handleKey(int key, unsigned modifiers, const GP::String& text) {
+    UIA::Application* application = UIA::Application::current();
+    std::uint32_t command = 0;
+    if (key == UIA::kKeyF1 && !(modifiers & (UIA::kControlModifier | UIA::kAltModifier)))
+        command = UIA::kShowAboutCommand;
+    else if ((modifiers & UIA::kControlModifier) && text.size() == 1) {
+        // Control keys type their control character; the letter is what the user pressed.
+        const char16_t c = text[0] < 32 ? char16_t(text[0] + 'a' - 1) : char16_t(text[0] | 0x20);
+        if (c == u'k')
+            command = UIA::kOpenKnowledgeBaseCommand;
+        else if (c == u'h')
+            command = UIA::kOpenHomePageCommand;
+    }
+    if (command && application)
+        return application->handleEvent(UIA::kCommandEvent, &command);
+    return wizard_ && wizard_->handleKey(key, modifiers);
+}

@@ -1,0 +1,184 @@
+// tarn-screenshots FOLDER: renders the updater's window in each of its seven
+// states and with the About overlay on the headless backend, as PNG files.
+// The keyboard is scripted; nothing touches USB or a display.
+
+#include "gp/src/common/Clock.h"
+#include "uia/src/Application.h"
+#include "uia/src/Display.h"
+#include "uia/src/MessageLoop.h"
+#include "uia/src/StandaloneWindow.h"
+#include "uia/src/headless/HeadlessDisplay.h"
+#include "uia/src/headless/HeadlessTimerBridge.h"
+#include "updater/TARNUpdaterTexts.h"
+#include "vwl/src/Button.h"
+#include "vwl/src/ManagerContainer.h"
+#include "vwl/src/Window.h"
+#include "wizard/UpdateWizardMainWidget.h"
+
+#include <cstdio>
+#include <png.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+// How the pictured keyboard answers.
+struct tScript {
+    const char* file;
+    bool found = true;
+    bool current = false; // already up to date
+    bool enters = true;   // comes up in update mode
+    bool clickUpdate = false;
+    int workerResult = 0; // 0: still running
+    bool about = false;
+};
+
+struct Keyboard {
+    explicit Keyboard(const tScript& script) : script(script) {}
+    const tScript& script;
+    UpdateStatus status;
+    bool updated = false;
+
+    void attach(UpdateWizardMainWidget& wizard) {
+        wizard.attachLogic([this] { return script.found; }, [this] { return script.enters; },
+                           [] { return false; },
+                           [this](UpdateStatus& s) {
+                               s.set(UpdateStatus::kRunning);
+                               status = s;
+                               return true;
+                           },
+                           [this](VHL2::USBDeviceInfo& info, GP::String& installed,
+                                  GP::String& newest, bool& available) {
+                               newest = u"69";
+                               info.productId = 0x1350;
+                               info.serialNumber = u"TN49A1000001";
+                               installed = updated || script.current ? u"69" : u"68";
+                               available = !updated && !script.current;
+                           });
+    }
+};
+
+bool writePng(const UIA::BackBuffer& buffer, int width, int height, const std::string& path) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    bool ok = png && info && !setjmp(png_jmpbuf(png));
+    if (ok) {
+        png_init_io(png, file);
+        png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
+                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        std::vector<png_byte> row(std::size_t(width) * 3);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const std::uint32_t p = buffer.pixel(x, y);
+                row[std::size_t(x) * 3] = png_byte(p >> 16);
+                row[std::size_t(x) * 3 + 1] = png_byte(p >> 8);
+                row[std::size_t(x) * 3 + 2] = png_byte(p);
+            }
+            png_write_row(png, row.data());
+        }
+        png_write_end(png, nullptr);
+    }
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: tarn-screenshots FOLDER\n");
+        return 64;
+    }
+    const std::string folder = argv[1];
+    UIA::MessageLoop loop;
+    UIA::HeadlessDisplay display(loop);
+    UIA::setCurrentDisplay(&display);
+    UIA::HeadlessTimerBridge* bridge = nullptr;
+    UIA::Application application(loop, UIA::HeadlessTimerBridge::factory(&bridge));
+    VWL::ManagerContainer resources;
+    if (!resources.loadStylesheet("FirmwareUpdaterStyles.txt")) {
+        std::fprintf(stderr, "tarn-screenshots: the stylesheet cannot be loaded\n");
+        return 1;
+    }
+    GP::VirtualClock clock;
+    GP::ScopedClock useVirtualClock(clock);
+
+    const auto pump = [&] {
+        UIA::tMessage message;
+        while (loop.peekMessage(message))
+            loop.dispatch(message);
+    };
+
+    const tScript scripts[] = {
+        {"0-WaitingForDevice.png", false},
+        {"1-UpToDate.png", true, true},
+        {"2-UpdateAvailable.png"},
+        {"3-Updating.png", true, false, true, true},
+        {"4-BootFailed.png", true, false, false, true},
+        {"5-Finished.png", true, false, true, true, 1},
+        {"6-Failed.png", true, false, true, true, -2},
+        {"about.png", true, false, true, false, 0, true},
+    };
+    int failures = 0;
+    for (const tScript& script : scripts) {
+        Keyboard keyboard(script);
+        auto wizard = std::make_shared<UpdateWizardMainWidget>(
+            u"TARN SERIES Keyboard", u"TARN", u"TARN", u"TRN Firmware Updater",
+            u"TARN SERIES FIRMWARE UPDATER", u"\u00a9 Vexmar. All rights reserved.",
+            u"1.1.2 (R110)", u"Firmware: the TARN SERIES hardware team",
+            u"Update logic and USB: the Vexmar desktop team",
+            u"Design: the Vexmar product design group", u"Testing: the Vexmar quality group", u"");
+        wizard->setQuitRequest([] {});
+        keyboard.attach(*wizard);
+
+        VWL::Window<UIA::StandaloneWindow> window;
+        window.setStyleSet(resources.sharedStyles());
+        wizard->setName(u"FirmwareUpdaterMainWidget");
+        window.setRootWidget(wizard);
+        UIA::tWindowCreateParams params;
+        params.flags = UIA::kSizeGiven | UIA::kSizeIsClientSize | UIA::kTitleGiven;
+        params.title = u"TRN Firmware Updater";
+        params.right = 627;
+        params.bottom = 335;
+        if (!window.create(params, UIA::kNormalWindow, UIA::kStyleCaption)) {
+            std::fprintf(stderr, "tarn-screenshots: no window\n");
+            return 1;
+        }
+        window.show();
+        pump();
+        if (script.clickUpdate) {
+            wizard->actionButton().clicked(nullptr);
+            pump();
+        }
+        // A few ticks: the wheel turns to a frame of its own.
+        for (int i = 0; i < 7; ++i) {
+            bridge->fire();
+            pump();
+        }
+        if (script.workerResult != 0) {
+            keyboard.updated = script.workerResult > 0;
+            keyboard.status.set(script.workerResult);
+            bridge->fire();
+            pump();
+        }
+        if (script.about) {
+            wizard->onAbout();
+            pump();
+        }
+        window.update();
+        const std::string path = folder + "/" + script.file;
+        if (!window.backBuffer() || !writePng(*window.backBuffer(), 627, 335, path)) {
+            std::fprintf(stderr, "tarn-screenshots: cannot write %s\n", path.c_str());
+            ++failures;
+            continue;
+        }
+        std::printf("%s  (%s)\n", path.c_str(), updaterStateName(wizard->state()));
+    }
+    UIA::setCurrentDisplay(nullptr);
+    return failures ? 1 : 0;
+}

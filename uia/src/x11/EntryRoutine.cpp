@@ -1,0 +1,45 @@
+#include "uia/src/EntryRoutine.h"
+
+#include "uia/src/AppModule.h"
+#include "uia/src/Application.h"
+#include "uia/src/Display.h"
+#include "uia/src/MessageLoop.h"
+#include "uia/src/headless/HeadlessDisplay.h"
+#include "uia/src/x11/X11Display.h"
+
+#include <cstdlib>
+#include <memory>
+
+namespace UIA {
+
+int runEntryRoutine(const tEntrySetup& setup) {
+    AppModule* module = AppModule::current();
+    if (!module)
+        return 1;
+    MessageLoop loop;
+    std::unique_ptr<Display> display;
+    if (setup.headless) {
+        display = std::make_unique<HeadlessDisplay>(loop);
+    } else {
+        display = X11Display::open(loop);
+        if (!display) {
+            const char* name = std::getenv("DISPLAY");
+            const std::string reason =
+                name && *name ? std::string("the X display \"") + name + "\" cannot be reached"
+                              : std::string("no X display is set (DISPLAY is empty)");
+            return setup.onNoDisplay ? setup.onNoDisplay(reason) : 1;
+        }
+    }
+    setCurrentDisplay(display.get());
+    module->setArguments(setup.arguments);
+
+    if (module->startUp()) {
+        if (Application* application = module->application())
+            loop.run(*application);
+    }
+    module->shutDown();
+    setCurrentDisplay(nullptr);
+    return 0;
+}
+
+} // namespace UIA
