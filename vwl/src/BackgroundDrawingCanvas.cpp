@@ -46,7 +46,7 @@ bool scales(const Raster::tStretchSource& source, const UIA::tRect& target) {
 }
 
 // Larger renderings are not kept: memory would grow faster than the time saved.
-constexpr long kMaxKeptPixels = 4096L * 4096L;
+constexpr long kMaxKeptPixels = 2048L * 2048L;
 
 // Draws a stretched picture or dye mask from its kept rendering, made once
 // per size. Blending a rendering that was itself blended onto transparent

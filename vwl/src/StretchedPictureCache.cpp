@@ -31,8 +31,11 @@ StretchedPictureCache::tPixels StretchedPictureCache::get(const tStretchKey& key
     render(*pixels);
     std::lock_guard<std::mutex> lock(mutex_);
     entries_.emplace_front(key, pixels);
-    if (entries_.size() > kKept)
+    pixels_ += pixels->size();
+    while (entries_.size() > 1 && (entries_.size() > kKept || pixels_ > kKeptPixels)) {
+        pixels_ -= entries_.back().second->size();
         entries_.pop_back();
+    }
     return pixels;
 }
 

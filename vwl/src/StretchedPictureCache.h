@@ -41,11 +41,14 @@ public:
 
 private:
     // A few sizes per picture are in use at once (hover tints, a window
-    // being resized); older ones go.
+    // being resized); older ones go, and so do they when the kept pixels
+    // pass a budget (a window-sized panel is some hundred thousand).
     static constexpr std::size_t kKept = 8;
+    static constexpr std::size_t kKeptPixels = std::size_t(1) << 23;
 
     std::mutex mutex_;
     std::list<std::pair<tStretchKey, tPixels>> entries_; // most recent first
+    std::size_t pixels_ = 0;
 };
 
 } // namespace VWL
