@@ -39,6 +39,54 @@ UIA::tRect stretchedArea(const Raster::tStretchSource& source, const UIA::tRect&
     return area;
 }
 
+// Whether drawing into `target` resamples any pixel.
+bool scales(const Raster::tStretchSource& source, const UIA::tRect& target) {
+    return (source.horizontal && target.width() != source.frame.width()) ||
+           (source.vertical && target.height() != source.frame.height());
+}
+
+// Larger renderings are not kept: memory would grow faster than the time saved.
+constexpr long kMaxKeptPixels = 2048L * 2048L;
+
+// Draws a stretched picture or dye mask from its kept rendering, made once
+// per size. Blending a rendering that was itself blended onto transparent
+// pixels gives exactly the pixels of blending the picture directly: "over"
+// onto a transparent pixel returns the source, and the nine slices never
+// overlap. Returns false when the picture is drawn directly instead.
+bool drawKept(const Raster::tBitmapView& dst, const UIA::tRect& clip, const Picture& picture,
+              const Raster::tStretchSource& source, const UIA::tRect& target, bool dye,
+              std::uint32_t tint) {
+    const UIA::tRect drawn = stretchedArea(source, target);
+    const long pixels = long(drawn.width()) * drawn.height();
+    if (!scales(source, target) || drawn.isEmpty() || pixels > kMaxKeptPixels ||
+        intersect(clip, drawn).isEmpty())
+        return false;
+    tStretchKey key;
+    key.frame = source.frame;
+    key.fixedLeft = source.fixedLeft;
+    key.fixedTop = source.fixedTop;
+    key.fixedRight = source.fixedRight;
+    key.fixedBottom = source.fixedBottom;
+    key.horizontal = source.horizontal;
+    key.vertical = source.vertical;
+    key.width = drawn.width();
+    key.height = drawn.height();
+    key.dye = dye;
+    key.tint = dye ? tint : 0;
+    const auto rendering =
+        picture.stretchedRenderings().get(key, [&](std::vector<std::uint32_t>& out) {
+            const Raster::tBitmapView view{out.data(), key.width, key.height, key.width};
+            const UIA::tRect whole{0, 0, target.width(), target.height()};
+            if (dye)
+                Raster::blendDyeMask(view, view.bounds(), source, whole, tint);
+            else
+                Raster::blendStretched(view, view.bounds(), source, whole);
+        });
+    const Raster::tConstBitmapView kept{rendering->data(), key.width, key.height, key.width};
+    Raster::blendScaled(dst, clip, kept, kept.bounds(), drawn);
+    return true;
+}
+
 } // namespace
 
 BackgroundDrawingCanvas::BackgroundDrawingCanvas(UIA::BackBuffer& buffer) : buffer_(&buffer) {}
@@ -120,7 +168,8 @@ void BackgroundDrawingCanvas::drawPictureResized(const Picture& picture, int fra
                                                  const UIA::tRect& target) {
     const Raster::tStretchSource source = frameOf(picture, frame);
     const UIA::tRect area = toBuffer(target);
-    Raster::blendStretched(bitmap(), bufferClip(), source, area);
+    if (!drawKept(bitmap(), bufferClip(), picture, source, area, false, 0))
+        Raster::blendStretched(bitmap(), bufferClip(), source, area);
     damage(stretchedArea(source, area));
 }
 
@@ -130,7 +179,8 @@ void BackgroundDrawingCanvas::drawDyeMask(const Picture& mask, int frame, const 
         return;
     const Raster::tStretchSource source = frameOf(mask, frame);
     const UIA::tRect area = toBuffer(target);
-    Raster::blendDyeMask(bitmap(), bufferClip(), source, area, tint);
+    if (!drawKept(bitmap(), bufferClip(), mask, source, area, true, tint))
+        Raster::blendDyeMask(bitmap(), bufferClip(), source, area, tint);
     damage(stretchedArea(source, area));
 }
 

@@ -64,18 +64,18 @@ int GlyphCache::kerning(unsigned leftIndex, unsigned rightIndex) {
     if (!kerns_ || leftIndex == 0 || rightIndex == 0)
         return 0;
     // FreeType searches the pair table and scales on every call; text repeats its pairs.
-    const std::uint64_t key = std::uint64_t(leftIndex) << 32 | rightIndex;
-    auto found = kerning_.find(key);
-    if (found != kerning_.end())
-        return found->second;
+    if (kerning_.empty())
+        kerning_.resize(std::size_t(1) << kKerningSlotBits);
+    const std::uint32_t hash = leftIndex * 0x9e3779b1u + rightIndex * 0x85ebca6bu;
+    tKerningSlot& slot = kerning_[hash >> (32 - kKerningSlotBits)];
+    if (slot.left == leftIndex && slot.right == rightIndex)
+        return slot.pixels;
     FT_Vector delta{};
     const int pixels = FT_Get_Kerning(static_cast<FT_Face>(face_), leftIndex, rightIndex,
                                       FT_KERNING_DEFAULT, &delta) == 0
                            ? roundedPixels(delta.x)
                            : 0;
-    if (kerning_.size() >= kMaxKerningPairs)
-        kerning_.clear();
-    kerning_.emplace(key, pixels);
+    slot = {leftIndex, rightIndex, pixels};
     return pixels;
 }
 

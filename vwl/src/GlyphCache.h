@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 namespace VWL {
@@ -56,11 +55,19 @@ private:
     int lineHeight_ = 0;
     int underlineOffset_ = 0;
     int underlineThickness_ = 1;
-    std::vector<std::unique_ptr<tGlyph>> glyphs_;    // by glyph index
-    std::vector<std::uint32_t> lowIndices_;          // index + 1 by character below kLowCharacters
-    std::unordered_map<std::uint64_t, int> kerning_; // by left index << 32 | right index
+    std::vector<std::unique_ptr<tGlyph>> glyphs_; // by glyph index
+    std::vector<std::uint32_t> lowIndices_;       // index + 1 by character below kLowCharacters
+    // Kerning by pair, direct-mapped: one comparison per pair, where a hash
+    // map's lookup cost a tenth of drawing a line. A pair whose slot another
+    // took is asked of FreeType again. Left index 0 marks an empty slot.
+    struct tKerningSlot {
+        unsigned left = 0;
+        unsigned right = 0;
+        int pixels = 0;
+    };
+    std::vector<tKerningSlot> kerning_;
     static constexpr char32_t kLowCharacters = 0x800;
-    static constexpr std::size_t kMaxKerningPairs = 1 << 16;
+    static constexpr int kKerningSlotBits = 12;
 };
 
 } // namespace VWL

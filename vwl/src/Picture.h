@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vwl/src/StretchedPictureCache.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -55,12 +57,16 @@ public:
     // The top row of a frame; indices outside the frames are clamped.
     int frameTop(int index) const;
 
+    // Recent stretched renderings of this picture's frames.
+    StretchedPictureCache& stretchedRenderings() const { return *stretched_; }
+
 private:
     int width_ = 0;
     int height_ = 0;
     std::shared_ptr<const std::vector<std::uint32_t>> pixels_ =
         std::make_shared<const std::vector<std::uint32_t>>();
     tPictureProperties properties_;
+    std::unique_ptr<StretchedPictureCache> stretched_ = std::make_unique<StretchedPictureCache>();
 };
 
 } // namespace VWL

@@ -159,6 +159,7 @@ void draw(const Raster::tBitmapView& dst, const UIA::tRect& clip, const GP::Stri
     const int baseline = at.y + glyphs.ascent();
     // Ink may reach a little past the pen (italics, kerning); stop well after the cut.
     const int stopAt = cut.right + glyphs.lineHeight();
+    const Raster::tCoverageColour colour(argb);
     PenWalk walk(text, font);
     while (walk.next() && at.x + walk.pen() <= stopAt) {
         const tGlyph* glyph = walk.glyph();
@@ -166,7 +167,7 @@ void draw(const Raster::tBitmapView& dst, const UIA::tRect& clip, const GP::Stri
             continue;
         Raster::fillCoverage(dst, cut,
                              {glyph->coverage.data(), glyph->width, glyph->height, glyph->width},
-                             at.x + walk.pen() + glyph->left, baseline - glyph->top, argb);
+                             at.x + walk.pen() + glyph->left, baseline - glyph->top, colour);
     }
     if (glyphs.underlined()) {
         const int top = baseline + glyphs.underlineOffset();

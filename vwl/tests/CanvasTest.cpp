@@ -1,5 +1,6 @@
 #include "PaintFixture.h"
 #include "vwl/src/BackgroundDrawingCanvas.h"
+#include "vwl/src/raster/PictureBlit.h"
 #include "vwl/testing/RecordingCanvas.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +123,66 @@ TEST_F(BuiltInPictures, AResizedButtonKeepsItsCornersAndATintedMaskCoversOnlyIts
                 ASSERT_EQ(p, 0u) << x << "," << y;
             }
         }
+}
+
+// Stretched pictures and dye masks are drawn from a kept rendering per size and
+// tint; the pixels must be those of drawing the picture directly, also over
+// translucent pixels, through a clip, and after the picture's borders or the
+// tint change.
+TEST_F(BuiltInPictures, AKeptStretchedRenderingDrawsWhatDrawingDirectlyDraws) {
+    tPictureProperties frames;
+    frames.animations = 7;
+    frames.fixedLeft = frames.fixedRight = frames.fixedTop = frames.fixedBottom = 6;
+    frames.resizableHorizontally = frames.resizableVertically = true;
+    auto button = TestSupport::builtInPicture("button_forward_FU.png", frames);
+    ASSERT_TRUE(button);
+
+    auto background = [](int x, int y) {
+        return std::uint32_t((x * 7 + y * 3) & 0xff) << 24 | std::uint32_t(x) << 16 | y << 8 | 0x40;
+    };
+    struct {
+        UIA::tRect target, clip;
+        bool dye;
+        std::uint32_t tint;
+        int fixed;
+    } cases[] = {
+        {{5, 5, 205, 55}, {0, 0, 240, 60}, false, 0, 6},
+        {{5, 5, 205, 55}, {30, 10, 90, 40}, false, 0, 6}, // the same size again, clipped
+        {{5, 5, 205, 55}, {0, 0, 240, 60}, false, 0, 2},  // other borders
+        {{-20, 3, 150, 70}, {0, 0, 240, 60}, false, 0, 6},
+        {{5, 5, 205, 55}, {0, 0, 240, 60}, true, 0xffff0000, 6},
+        {{5, 5, 205, 55}, {0, 20, 240, 60}, true, 0x8000ff00, 6}, // another tint
+    };
+    for (const auto& c : cases) {
+        frames.fixedLeft = frames.fixedRight = frames.fixedTop = frames.fixedBottom = c.fixed;
+        button->setProperties(frames);
+        BackgroundDrawingCanvas drawn({240, 60});
+        TestSupport::tBitmap direct(240, 60);
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 240; ++x) {
+                drawn.setPixel({x, y}, background(x, y));
+                direct.at(x, y) = background(x, y);
+            }
+        drawn.setClip(c.clip);
+        Raster::tStretchSource source;
+        source.bitmap = {button->pixels().data(), button->width(), button->height(),
+                         button->width()};
+        source.frame = {0, button->frameTop(3), button->width(),
+                        button->frameTop(3) + button->frameHeight()};
+        source.fixedLeft = source.fixedTop = source.fixedRight = source.fixedBottom = c.fixed;
+        source.horizontal = source.vertical = true;
+        if (c.dye) {
+            drawn.drawDyeMask(*button, 3, c.target, c.tint);
+            Raster::blendDyeMask(direct.view(), c.clip, source, c.target, c.tint);
+        } else {
+            drawn.drawPictureResized(*button, 3, c.target);
+            Raster::blendStretched(direct.view(), c.clip, source, c.target);
+        }
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 240; ++x)
+                ASSERT_EQ(drawn.buffer().pixel(x, y), direct.at(x, y))
+                    << x << "," << y << " fixed " << c.fixed << " tint " << std::hex << c.tint;
+    }
 }
 
 TEST(RecordingCanvas, RecordsCallsWhereTheyLandWithTheClipOfTheMoment) {

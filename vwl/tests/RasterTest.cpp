@@ -27,6 +27,23 @@ TEST(Compositing, OverWeighsBothSidesByTheirAlpha) {
         EXPECT_EQ(over(c.dst, c.src), c.expected) << std::hex << c.dst << " " << c.src;
 }
 
+// The opaque destination's two-channels-per-multiply path must round exactly
+// like one channel at a time, for every alpha and channel pair (a carry
+// between the packed channels would show here).
+TEST(Compositing, OverOntoAnOpaquePixelRoundsEveryChannelAlike) {
+    for (std::uint32_t sa = 0; sa < 256; ++sa)
+        for (std::uint32_t s = 0; s < 256; ++s)
+            for (std::uint32_t d = 0; d < 256; d += 5) {
+                const std::uint32_t expected = div255(s * sa + d * (255 - sa));
+                const std::uint32_t src = s << 16 | (255 - s) << 8 | s;
+                const std::uint32_t dst = 0xff000000u | d << 16 | (255 - d) << 8 | d;
+                const std::uint32_t want = 0xff000000u | expected << 16 |
+                                           div255((255 - s) * sa + (255 - d) * (255 - sa)) << 8 |
+                                           expected;
+                ASSERT_EQ(overOpaque(dst, src, sa), want) << sa << " " << s << " " << d;
+            }
+}
+
 TEST(Fill, AlphaZeroDrawsNothingAndATranslucentFrameCoversEachPixelOnce) {
     tBitmap b(6, 5, 0xff000000);
     fillRect(b.view(), kNoClip, {0, 0, 6, 5}, 0x00ffffff);

@@ -10,6 +10,22 @@ inline std::uint32_t div255(std::uint32_t x) {
     return (x + (x >> 8)) >> 8;
 }
 
+// div255 of two 16-bit lanes at once (bits 0-15 and 16-31), each up to 255 * 255.
+inline std::uint32_t div255Pair(std::uint32_t x) {
+    x += 0x00800080u;
+    return ((x + ((x >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+}
+
+// "Over" of `src`'s colour at alpha `sa` onto an opaque pixel: the common case
+// on a window, so red and blue share one multiply. Exact for every `sa`, 0 and
+// 255 included.
+inline std::uint32_t overOpaque(std::uint32_t dst, std::uint32_t src, std::uint32_t sa) {
+    const std::uint32_t inv = 255 - sa;
+    const std::uint32_t rb = div255Pair((src & 0x00ff00ffu) * sa + (dst & 0x00ff00ffu) * inv);
+    const std::uint32_t g = div255Pair(((src >> 8) & 0xffu) * sa + ((dst >> 8) & 0xffu) * inv);
+    return 0xff000000u | rb | (g << 8);
+}
+
 inline std::uint32_t alphaOf(std::uint32_t argb) {
     return argb >> 24;
 }
@@ -29,16 +45,9 @@ inline std::uint32_t over(std::uint32_t dst, std::uint32_t src) {
     if (sa == 0)
         return dst;
     const std::uint32_t da = dst >> 24;
+    if (da == 255)
+        return overOpaque(dst, src, sa);
     const std::uint32_t inv = 255 - sa;
-    if (da == 255) {
-        std::uint32_t out = 0xff000000u;
-        for (int shift = 0; shift < 24; shift += 8) {
-            const std::uint32_t s = (src >> shift) & 0xff;
-            const std::uint32_t d = (dst >> shift) & 0xff;
-            out |= div255(s * sa + d * inv) << shift;
-        }
-        return out;
-    }
     // The general case: a (partly) transparent destination.
     const std::uint32_t dWeight = da * inv;         // up to 255 * 255
     const std::uint32_t oa255 = sa * 255 + dWeight; // the result's alpha, times 255

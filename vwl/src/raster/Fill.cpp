@@ -54,10 +54,18 @@ void replaceRect(const tBitmapView& dst, const UIA::tRect& clip, const UIA::tRec
         std::fill(dst.row(y) + area.left, dst.row(y) + area.right, argb);
 }
 
+tCoverageColour::tCoverageColour(std::uint32_t colour) : argb(colour) {
+    const std::uint32_t a = alphaOf(colour);
+    for (std::uint32_t c = 0; c < 256; ++c) {
+        alpha[c] = div255(c * a);
+        rb[c] = (colour & 0x00ff00ffu) * alpha[c];
+        g[c] = ((colour >> 8) & 0xffu) * alpha[c];
+    }
+}
+
 void fillCoverage(const tBitmapView& dst, const UIA::tRect& clip, const tCoverageView& coverage,
-                  int x, int y, std::uint32_t argb) {
-    const std::uint32_t alpha = alphaOf(argb);
-    if (alpha == 0)
+                  int x, int y, const tCoverageColour& colour) {
+    if (colour.alpha[255] == 0)
         return;
     const UIA::tRect area = visible(dst, clip, {x, y, x + coverage.width, y + coverage.height});
     for (int row = area.top; row < area.bottom; ++row) {
@@ -65,8 +73,19 @@ void fillCoverage(const tBitmapView& dst, const UIA::tRect& clip, const tCoverag
         std::uint32_t* out = dst.row(row);
         for (int col = area.left; col < area.right; ++col) {
             const std::uint32_t c = values[col - x];
-            if (c != 0)
-                out[col] = over(out[col], withAlpha(argb, div255(c * alpha)));
+            // Much of a glyph's box is empty.
+            if (c == 0)
+                continue;
+            const std::uint32_t d = out[col];
+            if ((d >> 24) == 255) {
+                // overOpaque with the colour's side looked up: text lies on
+                // opaque panels.
+                const std::uint32_t inv = 255 - colour.alpha[c];
+                out[col] = 0xff000000u | div255Pair(colour.rb[c] + (d & 0x00ff00ffu) * inv) |
+                           div255Pair(colour.g[c] + ((d >> 8) & 0xffu) * inv) << 8;
+            } else if (colour.alpha[c] != 0) {
+                out[col] = over(d, withAlpha(colour.argb, colour.alpha[c]));
+            }
         }
     }
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -82,6 +83,40 @@ private:
     tRow rows_[2];
 };
 
+struct tAsIs {
+    std::uint32_t operator()(std::uint32_t argb) const { return argb; }
+};
+
+// "Over" along a row, pixel for pixel. Pictures are mostly runs of opaque or
+// of fully transparent pixels: those are copied or skipped without blending.
+void blendRow(std::uint32_t* out, const std::uint32_t* in, int n) {
+    // Whole rows of opaque pixels (a panel's middle) are the most common: one
+    // test the compiler vectorises, then one copy.
+    std::uint32_t allAlpha = 0xff000000u;
+    for (int i = 0; i < n; ++i)
+        allAlpha &= in[i];
+    if (allAlpha == 0xff000000u) {
+        std::copy(in, in + n, out);
+        return;
+    }
+    int x = 0;
+    while (x < n) {
+        const std::uint32_t a = in[x] >> 24;
+        if (a == 255) {
+            int end = x + 1;
+            while (end < n && (in[end] >> 24) == 255)
+                ++end;
+            std::copy(in + x, in + end, out + x);
+            x = end;
+        } else if (a == 0) {
+            ++x;
+        } else {
+            out[x] = over(out[x], in[x]);
+            ++x;
+        }
+    }
+}
+
 template <class Shade>
 void blendScaledWith(const tBitmapView& dst, const UIA::tRect& clip, const tConstBitmapView& src,
                      const UIA::tRect& from, const UIA::tRect& to, const Shade& shade) {
@@ -95,6 +130,10 @@ void blendScaledWith(const tBitmapView& dst, const UIA::tRect& clip, const tCons
         for (int y = area.top; y < area.bottom; ++y) {
             const std::uint32_t* in = src.row(from.top + y - to.top) + from.left - to.left;
             std::uint32_t* out = dst.row(y);
+            if constexpr (std::is_same_v<Shade, tAsIs>) {
+                blendRow(out + area.left, in + area.left, area.width());
+                continue;
+            }
             for (int x = area.left; x < area.right; ++x)
                 out[x] = over(out[x], shade(in[x]));
         }
@@ -153,10 +192,6 @@ void blendNineSlice(const tBitmapView& dst, const UIA::tRect& clip, const tStret
             blendScaledWith(dst, clip, src.bitmap, {x.srcStart, y.srcStart, x.srcEnd, y.srcEnd},
                             {x.dstStart, y.dstStart, x.dstEnd, y.dstEnd}, shade);
 }
-
-struct tAsIs {
-    std::uint32_t operator()(std::uint32_t argb) const { return argb; }
-};
 
 struct tTinted {
     std::uint32_t tint;
