@@ -63,7 +63,11 @@ std::shared_ptr<Picture> Picture::decodePng(const unsigned char* data, std::size
 }
 
 std::shared_ptr<Picture> Picture::withProperties(const tPictureProperties& properties) const {
-    auto picture = std::make_shared<Picture>(*this);
+    // Renderings depend on the frame layout, so the new picture keeps its own.
+    auto picture = std::make_shared<Picture>();
+    picture->width_ = width_;
+    picture->height_ = height_;
+    picture->pixels_ = pixels_;
     picture->properties_ = properties;
     return picture;
 }

@@ -50,8 +50,9 @@ TEST(ReferenceRendering, AMismatchBeyondTheToleranceWritesTheRendering) {
         const auto result = TestSupport::compareWithReferencePng(buffer, reference, 2);
         EXPECT_EQ(result.same, c.same) << result.message;
         EXPECT_EQ(std::filesystem::exists(dir / "small-FAILED.png"), !c.same);
-        if (!c.same)
+        if (!c.same) {
             EXPECT_NE(result.message.find("1 pixels differ"), std::string::npos) << result.message;
+        }
     }
     std::filesystem::remove_all(dir);
 }
