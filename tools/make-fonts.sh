@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Writes the two built-in fonts to resources/fonts/ from Debian's fonts-dejavu-core:
-#   raldo.ttf      the updater's font (DejaVu Sans, hand-hinted for small sizes)
+# Writes the two built-in fonts to resources/fonts/ from Debian's DejaVu fonts:
+#   raldo.ttf      the updater's font (DejaVu Sans Condensed, hand-hinted for small
+#                  sizes; the stylesheet's label widths were drawn for a narrow face)
 #   raldo-mono.ttf the second font, resource number 1 (DejaVu Sans Mono)
 # Both are cut down to the Latin characters a Western UI needs, TrueType hinting
-# kept, so the program stays small. Needs fonts-dejavu-core and python3-fonttools:
-#   apt-get install fonts-dejavu-core python3-fonttools
+# kept, so the program stays small. Needs the DejaVu fonts and python3-fonttools:
+#   apt-get install fonts-dejavu-core fonts-dejavu-extra python3-fonttools
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -14,8 +15,8 @@ src=/usr/share/fonts/truetype/dejavu
 py=/usr/bin/python3
 [ -x "$py" ] || py=python3
 
-for need in "$src/DejaVuSans.ttf" "$src/DejaVuSansMono.ttf"; do
-  [ -f "$need" ] || { echo "make-fonts: $need missing: apt-get install fonts-dejavu-core" >&2; exit 1; }
+for need in "$src/DejaVuSansCondensed.ttf" "$src/DejaVuSansMono.ttf"; do
+  [ -f "$need" ] || { echo "make-fonts: $need missing: apt-get install fonts-dejavu-core fonts-dejavu-extra" >&2; exit 1; }
 done
 "$py" -c 'import fontTools.subset' 2>/dev/null ||
   { echo "make-fonts: fontTools missing: apt-get install python3-fonttools" >&2; exit 1; }
@@ -32,7 +33,7 @@ subset() {
 }
 
 mkdir -p "$out"
-subset "$src/DejaVuSans.ttf" "$out/raldo.ttf"
+subset "$src/DejaVuSansCondensed.ttf" "$out/raldo.ttf"
 subset "$src/DejaVuSansMono.ttf" "$out/raldo-mono.ttf"
 sed -n '/^Files: \*$/,/^Files: debian/p' /usr/share/doc/fonts-dejavu-core/copyright |
   sed -e '$d' -e 's/ *$//' > "$out/LICENSE-DejaVu.txt"

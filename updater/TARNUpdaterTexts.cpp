@@ -5,8 +5,9 @@ const char16_t kTARNUpdaterBuiltInVersion[] = u"1.1.2 (R110)";
 
 namespace {
 
-// Kept as UTF-8 in the source, as the copyright sign is not ASCII.
-constexpr const char* kRightsLine = "\xC2\xA9 Vexmar. All rights reserved.";
+// Kept as UTF-8 in the source, as the copyright sign is not ASCII. Short: the
+// About box gives the rights line 48 pixels.
+constexpr const char* kRightsLine = "\xC2\xA9 2026";
 
 constexpr const char* kStateNames[kUpdaterStateCount] = {
     "WaitingForDevice", "UpToDate", "UpdateAvailable", "Updating",

@@ -340,7 +340,9 @@ void UpdateWizardMainWidget::onTimer() {
         if (found) {
             bool updateAvailable = false;
             readDeviceInfo(updateAvailable);
-            if (installedValue_->text() == newestValue_->text()) {
+            // A keyboard with no update due is done, even when its auxiliary
+            // revision is ahead of ours and the texts therefore differ.
+            if (!updateAvailable || installedValue_->text() == newestValue_->text()) {
                 showState(kStateFinished);
                 state_ = kStateFinished;
                 return;

@@ -2,6 +2,7 @@
 
 #include "app/gui/TARNUpdaterAppModule.h"
 #include "app/gui/UpdaterCommandLine.h"
+#include "gp/src/common/CrashDump.h"
 #include "gp/src/common/Log.h"
 #include "gp/src/common/String.h"
 #include "gp/src/common/VersionInfo.h"
@@ -24,6 +25,22 @@ std::string versionText() {
     return GP::toUtf8(kTARNUpdaterBuiltInVersion);
 }
 
+// A crash leaves a small dump in the user's own state folder, for a bug report.
+void enableCrashDumps() {
+    const std::string folder = GP::crashDumpFolder("tarn-updater");
+    if (folder.empty())
+        return;
+    GP::tCrashDumpSettings settings;
+    settings.smallDumpPath = folder + "/tarn-updater.dmp";
+    settings.selection = GP::kSmallDump;
+    settings.messageCaption = kTARNUpdaterCaption;
+    settings.messageText = GP::fromUtf8("The updater stopped because of an internal error. A report "
+                                        "for the maker was written to " +
+                                        settings.smallDumpPath + ".");
+    GP::setCrashDumpSettings(settings);
+    GP::installCrashHandlers();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -44,6 +61,7 @@ int main(int argc, char** argv) {
 
     // TARN_LOG=UI.Wizard,VWL.Tree writes those channels to standard error.
     GP::enableLogChannelsFromEnvironment();
+    enableCrashDumps();
     std::shared_ptr<VHL2::Bus> bus;
     if (commandLine.simulate) {
         auto simulated = VHL2::SimulatedBus::fromDescription(*commandLine.simulate, error);

@@ -127,12 +127,11 @@ int main(int argc, char** argv) {
     int failures = 0;
     for (const tScript& script : scripts) {
         Keyboard keyboard(script);
+        const UpdaterDescription::tTexts t = tarnUpdaterTexts();
         auto wizard = std::make_shared<UpdateWizardMainWidget>(
-            u"TARN SERIES Keyboard", u"TARN", u"TARN", u"TRN Firmware Updater",
-            u"TARN SERIES FIRMWARE UPDATER", u"\u00a9 Vexmar. All rights reserved.",
-            u"1.1.2 (R110)", u"Firmware: the TARN SERIES hardware team",
-            u"Update logic and USB: the Vexmar desktop team",
-            u"Design: the Vexmar product design group", u"Testing: the Vexmar quality group", u"");
+            t.deviceName, t.productTag, t.productTag2, t.shortName, t.caption, t.rightsLine,
+            t.version, t.contributors1, t.contributors2, t.contributors3, t.contributors4,
+            t.contributors5);
         wizard->setQuitRequest([] {});
         keyboard.attach(*wizard);
 

@@ -108,12 +108,12 @@ int PanelDrawer::animationIndex(const Widget& widget) const {
 
 int PanelDrawer::horizontalAlignment(const Widget& widget) const {
     const tPropertyValue* v = style_.find(widget, PanelStyle::kHorizontalAlignment);
-    return v ? horizontalCode(v->toText()) : kAlignLeft;
+    return v ? horizontalCode(v->toText()) : kAlignCenter;
 }
 
 int PanelDrawer::verticalAlignment(const Widget& widget) const {
     const tPropertyValue* v = style_.find(widget, PanelStyle::kVerticalAlignment);
-    return v ? verticalCode(v->toText()) : kAlignTop;
+    return v ? verticalCode(v->toText()) : kAlignCenter;
 }
 
 UIA::tPoint PanelDrawer::textDisplacement(const Widget& widget) const {

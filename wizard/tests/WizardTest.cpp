@@ -169,11 +169,23 @@ INSTANTIATE_TEST_SUITE_P(
                                   "start,|,|",
                                   "(error -2)"},
                       tTransition{"RevisionsStillDiffer",
-                                  [](ScriptedLogic& l) { l.afterUpdate.installed = u"68"; },
+                                  [](ScriptedLogic& l) {
+                                      l.afterUpdate.installed = u"68";
+                                      l.afterUpdate.updateAvailable = true;
+                                  },
                                   {kClick, workerEnds(1)},
                                   "Failed",
                                   "|,scan,info",
                                   "(error 1)"},
+                      tTransition{"AuxiliaryAheadOfOursIsDone",
+                                  [](ScriptedLogic& l) {
+                                      l.afterUpdate.installed = u"69 / 15";
+                                      l.afterUpdate.newest = u"69 / 13";
+                                  },
+                                  {kClick, workerEnds(1)},
+                                  "Finished",
+                                  "|,scan,info",
+                                  "was successfully updated"},
                       tTransition{"KeyboardMissingAfterUpdate",
                                   [](ScriptedLogic& l) {
                                       l.scans = {true, false};
