@@ -63,7 +63,11 @@ std::shared_ptr<Picture> Picture::decodePng(const unsigned char* data, std::size
 }
 
 std::shared_ptr<Picture> Picture::withProperties(const tPictureProperties& properties) const {
-    auto picture = std::make_shared<Picture>(*this);
+    // The pixels are shared; the stretched renderings are not, as they depend on the properties.
+    auto picture = std::make_shared<Picture>();
+    picture->width_ = width_;
+    picture->height_ = height_;
+    picture->pixels_ = pixels_;
     picture->properties_ = properties;
     return picture;
 }
