@@ -81,7 +81,11 @@ bool Poller::runDue() {
     if (periodics_.empty())
         return false;
     const auto now = std::chrono::steady_clock::now();
+    // Taken for this call and given back, as a call may wait again nested:
+    // a tick allocates nothing.
     std::vector<int> due;
+    due.swap(dueIds_);
+    due.clear();
     for (tPeriodic& p : periodics_) {
         if (p.due > now)
             continue;
@@ -98,7 +102,10 @@ bool Poller::runDue() {
                 handler();
                 break;
             }
-    return !due.empty();
+    const bool ran = !due.empty();
+    due.clear();
+    dueIds_.swap(due);
+    return ran;
 }
 
 bool Poller::wait(int timeoutMs) {

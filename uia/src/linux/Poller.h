@@ -49,6 +49,7 @@ private:
     std::vector<pollfd> descriptors_; // [0] is the wake descriptor
     std::vector<int> ids_;            // the source of each further descriptor
     std::vector<int> readyIds_;
+    std::vector<int> dueIds_;
     std::vector<tPeriodic> periodics_;
 };
 
