@@ -30,7 +30,10 @@ public:
         switch (eventCode) {
         case UIA::kTimerEvent:
             tick();
-            update();
+            // An idle tick changes nothing: no tree walk unless a widget asked
+            // or something is still waiting to be painted.
+            if (updateRequested() || !invalidRegion().empty())
+                update();
             return true;
         case kUpdateEvent:
             update();

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -13,9 +14,17 @@ std::unique_ptr<MessageWaiter> createMessageWaiter() {
     return std::make_unique<Poller>();
 }
 
-Poller::Poller() : wakeDescriptor_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+Poller::Poller()
+    : wakeDescriptor_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
+      epollDescriptor_(epoll_create1(EPOLL_CLOEXEC)) {
+    // Descriptors registered once wait at the cost of one: an idle wake does
+    // not walk every socket as poll() would.
+    watched_ = epollDescriptor_ >= 0 && watch(wakeDescriptor_, kWakeId);
+}
 
 Poller::~Poller() {
+    if (epollDescriptor_ >= 0)
+        close(epollDescriptor_);
     if (wakeDescriptor_ >= 0)
         close(wakeDescriptor_);
 }
@@ -24,12 +33,17 @@ int Poller::addSource(int descriptor, Handler onReady, PendingCheck hasPending) 
     const int id = nextId_++;
     descriptors_.clear();
     sources_.push_back({id, descriptor, std::move(onReady), std::move(hasPending)});
+    // One that cannot be registered (the same descriptor twice) is served by poll() from now on.
+    if (watched_ && !watch(descriptor, id))
+        watched_ = false;
     return id;
 }
 
 void Poller::removeSource(int sourceId) {
     for (auto it = sources_.begin(); it != sources_.end(); ++it) {
         if (it->id == sourceId) {
+            if (epollDescriptor_ >= 0)
+                epoll_ctl(epollDescriptor_, EPOLL_CTL_DEL, it->descriptor, nullptr);
             sources_.erase(it);
             descriptors_.clear();
             return;
@@ -81,7 +95,11 @@ bool Poller::runDue() {
     if (periodics_.empty())
         return false;
     const auto now = std::chrono::steady_clock::now();
+    // Taken for this call and given back, as a call may wait again nested:
+    // a tick allocates nothing.
     std::vector<int> due;
+    due.swap(dueIds_);
+    due.clear();
     for (tPeriodic& p : periodics_) {
         if (p.due > now)
             continue;
@@ -98,7 +116,10 @@ bool Poller::runDue() {
                 handler();
                 break;
             }
-    return !due.empty();
+    const bool ran = !due.empty();
+    due.clear();
+    dueIds_.swap(due);
+    return ran;
 }
 
 bool Poller::wait(int timeoutMs) {
@@ -125,6 +146,33 @@ bool Poller::wait(int timeoutMs) {
         return true;
     }
 
+    const int timeout = timeoutUntilDue(timeoutMs);
+    if ((watched_ ? waitWatched(ready, timeout) : pollAll(ready, timeout)) <= 0) {
+        readyIds_.swap(ready);
+        return runDue();
+    }
+    runReady();
+    runDue();
+    return true;
+}
+
+int Poller::waitWatched(std::vector<int>& ready, int timeoutMs) {
+    epoll_event events[kEventsPerWait];
+    int count;
+    do {
+        count = epoll_wait(epollDescriptor_, events, kEventsPerWait, timeoutMs);
+    } while (count < 0 && errno == EINTR);
+    for (int i = 0; i < count; ++i) {
+        const int id = int(events[i].data.u64);
+        if (id == kWakeId)
+            drainWake();
+        else
+            ready.push_back(id);
+    }
+    return count;
+}
+
+int Poller::pollAll(std::vector<int>& ready, int timeoutMs) {
     // Rebuilt only when the sources change: an idle loop allocates nothing per wake.
     if (descriptors_.size() != sources_.size() + 1) {
         descriptors_.assign(1, {wakeDescriptor_, POLLIN, 0});
@@ -134,28 +182,32 @@ bool Poller::wait(int timeoutMs) {
             ids_.push_back(source.id);
         }
     }
-    std::vector<pollfd>& descriptors = descriptors_;
     int count;
     do {
-        count = poll(descriptors.data(), descriptors.size(), timeoutUntilDue(timeoutMs));
+        count = poll(descriptors_.data(), descriptors_.size(), timeoutMs);
     } while (count < 0 && errno == EINTR);
-    if (count <= 0) {
-        readyIds_.swap(ready);
-        return runDue();
-    }
-
-    if (descriptors[0].revents) {
-        std::uint64_t value;
-        while (read(wakeDescriptor_, &value, sizeof value) > 0) {
-        }
-    }
+    if (count <= 0)
+        return count;
+    if (descriptors_[0].revents)
+        drainWake();
     // Ids, not sources: a handler may add or remove sources.
-    for (std::size_t i = 1; i < descriptors.size(); ++i)
-        if (descriptors[i].revents)
+    for (std::size_t i = 1; i < descriptors_.size(); ++i)
+        if (descriptors_[i].revents)
             ready.push_back(ids_[i - 1]);
-    runReady();
-    runDue();
-    return true;
+    return count;
+}
+
+void Poller::drainWake() {
+    std::uint64_t value;
+    while (read(wakeDescriptor_, &value, sizeof value) > 0) {
+    }
+}
+
+bool Poller::watch(int descriptor, int id) {
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.u64 = std::uint64_t(id);
+    return epoll_ctl(epollDescriptor_, EPOLL_CTL_ADD, descriptor, &event) == 0;
 }
 
 void Poller::wake() {

@@ -8,8 +8,8 @@
 
 namespace UIA {
 
-// Waits with poll() on the registered descriptors and an eventfd that other
-// threads write to wake the loop.
+// Waits with epoll (poll() where a descriptor cannot be registered) on the
+// registered descriptors and an eventfd that other threads write to wake the loop.
 class Poller : public MessageWaiter {
 public:
     Poller();
@@ -37,18 +37,29 @@ private:
         Handler onDue;
     };
 
+    static constexpr int kWakeId = 0; // source ids start at 1
+    static constexpr int kEventsPerWait = 8;
+
     void runHandler(int sourceId);
+    bool watch(int descriptor, int id);
+    // Wait for ready descriptors and add their source ids to `ready`; the count, or <= 0 for none.
+    int waitWatched(std::vector<int>& ready, int timeoutMs);
+    int pollAll(std::vector<int>& ready, int timeoutMs);
+    void drainWake();
     // Milliseconds until the first periodic call is due, capped by `timeoutMs` (negative: none).
     int timeoutUntilDue(int timeoutMs) const;
     // Runs the calls that are due; true when there was one.
     bool runDue();
 
     int wakeDescriptor_;
+    int epollDescriptor_;
+    bool watched_ = false;
     int nextId_ = 1;
     std::vector<tSource> sources_;
     std::vector<pollfd> descriptors_; // [0] is the wake descriptor
     std::vector<int> ids_;            // the source of each further descriptor
     std::vector<int> readyIds_;
+    std::vector<int> dueIds_;
     std::vector<tPeriodic> periodics_;
 };
 
