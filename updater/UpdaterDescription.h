@@ -70,7 +70,9 @@ public:
 
     ScanForDeviceCallback scanForDevice() const { return scanForDevice_; }
     EnterUpdateModeCallback enterUpdateMode() const { return enterUpdateMode_; }
-    FindDeviceInUpdateModeCallback findDeviceInUpdateMode() const { return findDeviceInUpdateMode_; }
+    FindDeviceInUpdateModeCallback findDeviceInUpdateMode() const {
+        return findDeviceInUpdateMode_;
+    }
     StartUpdateCallback startUpdate() const { return startUpdate_; }
     GetDeviceInfoCallback getDeviceInfo() const { return getDeviceInfo_; }
     IsUpdateRunningCallback isUpdateRunning() const { return isUpdateRunning_; }

@@ -40,11 +40,9 @@ std::string openKeyboard(TARNUpdaterUpgradeLogic& logic, const VHL2::USBDeviceOS
 bool listKeyboards(std::vector<tKeyboardEntry>& keyboards) {
     std::vector<VHL2::USBDeviceOSHandle> handles;
     VHL2::USBDeviceFactory factory;
-    factory.setCallbacks(
-        [&](const VHL2::USBDeviceOSHandle& handle, const VHL2::USBDeviceFilter&) {
-            handles.push_back(handle);
-        },
-        nullptr);
+    factory.setCallbacks([&](const VHL2::USBDeviceOSHandle& handle,
+                             const VHL2::USBDeviceFilter&) { handles.push_back(handle); },
+                         nullptr);
     const bool listed = factory.scan(TARNUpdaterUpgradeLogic::keyboardFilter(), false);
     factory.reset();
 

@@ -34,9 +34,10 @@ void enableCrashDumps() {
     settings.smallDumpPath = folder + "/tarn-updater.dmp";
     settings.selection = GP::kSmallDump;
     settings.messageCaption = kTARNUpdaterCaption;
-    settings.messageText = GP::fromUtf8("The updater stopped because of an internal error. A report "
-                                        "for the maker was written to " +
-                                        settings.smallDumpPath + ".");
+    settings.messageText =
+        GP::fromUtf8("The updater stopped because of an internal error. A report "
+                     "for the maker was written to " +
+                     settings.smallDumpPath + ".");
     GP::setCrashDumpSettings(settings);
     GP::installCrashHandlers();
 }

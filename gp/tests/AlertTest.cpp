@@ -1,4 +1,5 @@
 #include "gp/src/common/Alert.h"
+
 #include "gp/src/common/Foundation.h"
 
 #include <gtest/gtest.h>

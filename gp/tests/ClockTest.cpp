@@ -28,7 +28,8 @@ TEST(ClockTest, ScopedClockRestoresThePrevious) {
 }
 
 TEST(ClockTest, SleepIsAnInterruptionPointOfAWorker) {
-    for (GP::Clock* clock : {static_cast<GP::Clock*>(nullptr), static_cast<GP::Clock*>(new GP::VirtualClock)}) {
+    for (GP::Clock* clock :
+         {static_cast<GP::Clock*>(nullptr), static_cast<GP::Clock*>(new GP::VirtualClock)}) {
         std::unique_ptr<GP::Clock> owned(clock);
         bool interrupted = false;
         boost::thread worker([&] {

@@ -28,7 +28,8 @@ TEST(EventTest, WaitForEitherReportsWhichFired) {
         std::this_thread::sleep_for(20ms);
         cancel.set();
     });
-    EXPECT_EQ(GP::waitForEither(done, &cancel, std::chrono::milliseconds(-1)), eWaitResult::kSecond);
+    EXPECT_EQ(GP::waitForEither(done, &cancel, std::chrono::milliseconds(-1)),
+              eWaitResult::kSecond);
     canceller.join();
 
     done.set();

@@ -1,5 +1,6 @@
-#include "gp/src/common/Alert.h"
 #include "gp/src/common/FatalError.h"
+
+#include "gp/src/common/Alert.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -37,7 +38,8 @@ void echoAlerts() {
         std::string text = toUtf8(request.text);
         for (std::size_t at; (at = text.find('\n')) != std::string::npos;)
             text.replace(at, 1, "\\n");
-        std::fprintf(stderr, "ALERT[%s|layout %d|icon %d]\n", text.c_str(), request.layout, request.icon);
+        std::fprintf(stderr, "ALERT[%s|layout %d|icon %d]\n", text.c_str(), request.layout,
+                     request.icon);
         return kAnswerOK;
     });
 }
@@ -46,10 +48,12 @@ TEST(FatalErrorDeathTest, ReportShowsTextThroughAlertAndExitsWithOne) {
     EXPECT_EXIT(
         {
             echoAlerts();
-            setFatalReportHooks([] { std::fputs("before\n", stderr); }, [] { std::fputs("after\n", stderr); });
+            setFatalReportHooks([] { std::fputs("before\n", stderr); },
+                                [] { std::fputs("after\n", stderr); });
             fatalReport("Logic.cpp", 42, "worker lost");
         },
-        testing::ExitedWithCode(1), "before\nALERT\\[Error Logic.cpp:42\\\\n\\\\nworker lost\\|layout 0\\|icon 0\\]\nafter");
+        testing::ExitedWithCode(1),
+        "before\nALERT\\[Error Logic.cpp:42\\\\n\\\\nworker lost\\|layout 0\\|icon 0\\]\nafter");
 }
 
 TEST(FatalErrorDeathTest, EmptyTextShowsOnlyFileAndLine) {
@@ -66,10 +70,12 @@ TEST(FatalErrorDeathTest, ThirdNestedReportHaltsWithoutDialog) {
         {
             echoAlerts();
             // Each report's "before" hook raises the next one, so none reaches its alert.
-            setFatalReportHooks([] {
-                std::fputs("nested\n", stderr);
-                fatalReport("Nested.cpp", 1, "again");
-            }, nullptr);
+            setFatalReportHooks(
+                [] {
+                    std::fputs("nested\n", stderr);
+                    fatalReport("Nested.cpp", 1, "again");
+                },
+                nullptr);
             fatalReport("Outer.cpp", 1, "first");
         },
         testing::ExitedWithCode(1), "^nested\nnested\n$");

@@ -1,5 +1,6 @@
-#include "gp/src/common/FatalError.h"
 #include "gp/src/common/Foundation.h"
+
+#include "gp/src/common/FatalError.h"
 
 #include <gtest/gtest.h>
 

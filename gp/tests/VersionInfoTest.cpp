@@ -5,8 +5,9 @@
 namespace {
 
 TEST(VersionInfoTest, FindsAStringOfATable) {
-    const std::string data = "FileVersionNumber=1.1.2.110\r\n[000004b0]\r\nFileVersion=1.1.2 (R110)\r\n"
-                             "ProductVersion=1.1.2 (IA32)\n[040904b0]\nFileVersion=other\n";
+    const std::string data =
+        "FileVersionNumber=1.1.2.110\r\n[000004b0]\r\nFileVersion=1.1.2 (R110)\r\n"
+        "ProductVersion=1.1.2 (IA32)\n[040904b0]\nFileVersion=other\n";
     EXPECT_EQ(GP::findVersionString(data, "000004b0", "FileVersion"), "1.1.2 (R110)");
     EXPECT_EQ(GP::findVersionString(data, "000004b0", "ProductVersion"), "1.1.2 (IA32)");
     EXPECT_EQ(GP::findVersionString(data, "040904b0", "FileVersion"), "other");

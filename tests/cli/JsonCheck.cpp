@@ -80,7 +80,8 @@ private:
                     return false;
                 if (text_[at_] == 'u')
                     for (int i = 0; i < 4; ++i)
-                        if (++at_ >= text_.size() || !std::isxdigit(static_cast<unsigned char>(text_[at_])))
+                        if (++at_ >= text_.size() ||
+                            !std::isxdigit(static_cast<unsigned char>(text_[at_])))
                             return false;
             }
         }

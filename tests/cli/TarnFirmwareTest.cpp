@@ -17,8 +17,9 @@ namespace {
 
 using TestSupport::tProgramResult;
 
-tProgramResult tarnFirmware(std::vector<std::string> arguments,
-                            const std::function<void(const std::string&, int)>& onOutput = nullptr) {
+tProgramResult
+tarnFirmware(std::vector<std::string> arguments,
+             const std::function<void(const std::string&, int)>& onOutput = nullptr) {
     arguments.insert(arguments.begin(), TARN_FIRMWARE_PATH);
     return TestSupport::runProgram(arguments, std::chrono::seconds(60), onOutput);
 }

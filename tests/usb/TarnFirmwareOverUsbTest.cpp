@@ -37,8 +37,10 @@ TEST_F(TarnFirmwareOverUsbTest, ListsKeyboardsInBothModes) {
     usbfs->plug(keyboardConfig(0x1340, true));
     std::string output;
     EXPECT_EQ(tarnFirmware({"list", "--json"}, output), 0) << output;
-    EXPECT_NE(output.find("\"model\": \"TN49\", \"mode\": \"application\""), std::string::npos) << output;
-    EXPECT_NE(output.find("\"model\": \"TN25\", \"mode\": \"update\""), std::string::npos) << output;
+    EXPECT_NE(output.find("\"model\": \"TN49\", \"mode\": \"application\""), std::string::npos)
+        << output;
+    EXPECT_NE(output.find("\"model\": \"TN25\", \"mode\": \"update\""), std::string::npos)
+        << output;
     // Where the keyboards sit, as sysfs names them: bus 1, ports 1 and 2.
     EXPECT_NE(output.find("#1-1#{2370559d-dd84-429a-9ecc-fbc0cf5c1621}\", \"location\": \"1-1\""),
               std::string::npos)

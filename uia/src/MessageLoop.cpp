@@ -32,9 +32,8 @@ MessageLoop::MessageLoop(std::unique_ptr<MessageWaiter> waiter)
     // Device arrivals and removals reach their listeners on this thread; the
     // ones that came before the loop existed are older than any posted from now.
     GP::DeviceNotificationHelper& notifications = GP::DeviceNotificationHelper::instance();
-    notifications.setDispatcher([](GP::DeviceNotificationHelper::Task task) {
-        postToUIThread(std::move(task));
-    });
+    notifications.setDispatcher(
+        [](GP::DeviceNotificationHelper::Task task) { postToUIThread(std::move(task)); });
     notifications.deliverPending();
 }
 

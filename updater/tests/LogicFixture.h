@@ -12,9 +12,11 @@
 class LogicFixture : public VHL2::SimFixture {
 protected:
     // Waits (in real time) for the worker to write the status.
-    static int awaitStatus(const UpdateStatus& status, std::chrono::seconds limit = std::chrono::seconds(20)) {
+    static int awaitStatus(const UpdateStatus& status,
+                           std::chrono::seconds limit = std::chrono::seconds(20)) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (status.get() == UpdateStatus::kRunning && std::chrono::steady_clock::now() < deadline)
+        while (status.get() == UpdateStatus::kRunning &&
+               std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return status.get();
     }

@@ -76,10 +76,12 @@ std::size_t defaultButtonIndex(int layout, int defaultButton) {
 }
 
 eAlertIcon alertIcon(int icon) {
-    return icon >= kIconError && icon <= kIconInformation ? static_cast<eAlertIcon>(icon) : kIconNone;
+    return icon >= kIconError && icon <= kIconInformation ? static_cast<eAlertIcon>(icon)
+                                                          : kIconNone;
 }
 
-int alert(const String& text, int layout, int defaultButton, int icon, const std::optional<String>& caption) {
+int alert(const String& text, int layout, int defaultButton, int icon,
+          const std::optional<String>& caption) {
     tAlertRequest request;
     request.text = text;
     request.layout = layout >= kLayoutOK && layout <= kLayoutAbortRetryIgnore ? layout : kLayoutOK;

@@ -8,7 +8,15 @@
 
 namespace GP {
 
-enum eAlertAnswer { kAnswerOK = 0, kAnswerCancel, kAnswerYes, kAnswerNo, kAnswerAbort, kAnswerRetry, kAnswerIgnore };
+enum eAlertAnswer {
+    kAnswerOK = 0,
+    kAnswerCancel,
+    kAnswerYes,
+    kAnswerNo,
+    kAnswerAbort,
+    kAnswerRetry,
+    kAnswerIgnore
+};
 
 enum eAlertLayout {
     kLayoutOK = 0,
@@ -25,8 +33,8 @@ struct tAlertRequest {
     String text;
     int layout = kLayoutOK; // outside 0..5 behaves as OK
     int defaultButton = kAnswerOK;
-    int icon = kIconNone;   // outside 1..4 means none
-    String caption;         // already resolved: the application caption when none was given
+    int icon = kIconNone; // outside 1..4 means none
+    String caption;       // already resolved: the application caption when none was given
 };
 
 // The buttons of a layout, in order; an unknown layout is OK alone.

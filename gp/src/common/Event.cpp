@@ -45,7 +45,9 @@ bool ManualResetEvent::wait(std::chrono::milliseconds timeout) const {
 eWaitResult waitForEither(const ManualResetEvent& first, const ManualResetEvent* second,
                           std::chrono::milliseconds timeout) {
     std::unique_lock<std::mutex> lock(eventMutex());
-    const auto fired = [&] { return first.set_ || (second && second->set_); };
+    const auto fired = [&] {
+        return first.set_ || (second && second->set_);
+    };
     if (timeout.count() < 0)
         eventCondition().wait(lock, fired);
     else if (!eventCondition().wait_for(lock, timeout, fired))

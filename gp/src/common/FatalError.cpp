@@ -60,7 +60,8 @@ void callHook(std::function<void()> tHooks::*which) {
 } // namespace
 
 AssertionException::AssertionException(const char* file, int line, const char* text)
-    : description_(formatLimited("Assertion in %s:%d %s", "Assertion in %s:%d", file, line, text)) {}
+    : description_(formatLimited("Assertion in %s:%d %s", "Assertion in %s:%d", file, line, text)) {
+}
 
 void fatalReport(const char* file, int line, const char* text) {
     if (throwsInstead.load())

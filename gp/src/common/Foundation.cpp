@@ -20,8 +20,12 @@ tFoundationState& state() {
 } // namespace
 
 bool versionsAreCompatible(std::uint32_t builtFor, std::uint32_t buildWord) {
-    const auto major = [](std::uint32_t v) { return v >> 24; };
-    const auto minor = [](std::uint32_t v) { return (v >> 16) & 0xFF; };
+    const auto major = [](std::uint32_t v) {
+        return v >> 24;
+    };
+    const auto minor = [](std::uint32_t v) {
+        return (v >> 16) & 0xFF;
+    };
     return buildWord == kCommonBuildWord && major(builtFor) == major(kFoundationVersion) &&
            minor(builtFor) <= minor(kFoundationVersion);
 }

@@ -54,7 +54,8 @@ std::vector<const BuiltInResource*> builtInResources() {
     return all;
 }
 
-ResourceTableRegistration::ResourceTableRegistration(const BuiltInResource* table, std::size_t count) {
+ResourceTableRegistration::ResourceTableRegistration(const BuiltInResource* table,
+                                                     std::size_t count) {
     tables().push_back({table, count});
 }
 

@@ -124,7 +124,8 @@ String formatText(std::u16string_view pattern, const std::vector<String>& argume
         }
         std::size_t end = pos + 1;
         std::size_t number = 0;
-        while (end < pattern.size() && pattern[end] >= u'0' && pattern[end] <= u'9' && end - pos <= 9)
+        while (end < pattern.size() && pattern[end] >= u'0' && pattern[end] <= u'9' &&
+               end - pos <= 9)
             number = number * 10 + (pattern[end++] - u'0');
         const bool isPlaceholder = end > pos + 1 && end < pattern.size() && pattern[end] == u'%';
         if (isPlaceholder && number >= 1 && number <= arguments.size()) {

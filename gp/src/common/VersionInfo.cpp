@@ -26,7 +26,8 @@ std::optional<std::string> findVersionString(std::string_view data, std::string_
             continue;
         }
         const std::size_t equals = line.find('=');
-        if (equals != std::string_view::npos && currentTable == table && line.substr(0, equals) == key)
+        if (equals != std::string_view::npos && currentTable == table &&
+            line.substr(0, equals) == key)
             return std::string(line.substr(equals + 1));
     }
     return std::nullopt;
