@@ -50,7 +50,7 @@ public:
     // Every keyboard of any size, in either mode, on the driver's interface class.
     static VHL2::USBDeviceFilter keyboardFilter();
 
-    // The eight operations bound to this instance, in the description's order.
+    // The eight operations bound to this instance, in the UpdaterDescription's order.
     UpdaterDescription::tCallbacks callbacks();
 
     // Told about every block of the next update's downloads, on the worker thread.
