@@ -1,5 +1,5 @@
 #include "tests/cli/JsonCheck.h"
-#include "tests/support/ChildProcess.h"
+#include "tests/cli/TarnFirmwareRun.h"
 
 #include <csignal>
 #include <fcntl.h>
@@ -16,17 +16,6 @@ extern char** environ;
 namespace {
 
 using TestSupport::tProgramResult;
-
-tProgramResult
-tarnFirmware(std::vector<std::string> arguments,
-             const std::function<void(const std::string&, int)>& onOutput = nullptr) {
-    arguments.insert(arguments.begin(), TARN_FIRMWARE_PATH);
-    return TestSupport::runProgram(arguments, std::chrono::seconds(60), onOutput);
-}
-
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 struct tUpdateCase {
     const char* name;

@@ -1,21 +1,10 @@
-#include "tests/support/ChildProcess.h"
+#include "tests/cli/TarnFirmwareRun.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using TestSupport::tProgramResult;
-
-tProgramResult
-tarnFirmware(std::vector<std::string> arguments,
-             const std::function<void(const std::string&, int)>& onOutput = nullptr) {
-    arguments.insert(arguments.begin(), TARN_FIRMWARE_PATH);
-    return TestSupport::runProgram(arguments, std::chrono::seconds(60), onOutput);
-}
-
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 // The summary row of one keyboard, with the columns' spacing squeezed to one blank.
 std::string summaryRow(const std::string& output, const std::string& serial) {
