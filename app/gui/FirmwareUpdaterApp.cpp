@@ -12,7 +12,8 @@
 #include "uia/src/WindowCreateParams.h"
 #include "updater/TARNUpdaterTexts.h"
 #include "updater/UpdaterDescription.h"
-#include "vwl/src/ManagerContainer.h"
+#include "vwl/src/style/ManagerContainer.h"
+#include "vwl/src/widgets/AlertDialog.h"
 #include "wizard/UpdateWizardMainWidget.h"
 
 #include <boost/bind/bind.hpp>
@@ -46,6 +47,7 @@ bool FirmwareUpdaterApp::start() {
     setApplicationName(description->applicationName);
     if (!VWL::App::start())
         return false;
+    GP::setAlertProvider(VWL::AlertDialog::provider(managerContainer()));
 
     // One instance per user and session: another desktop of the same user gets a window of its own.
     const GP::String session = UIA::sessionName();
@@ -89,6 +91,7 @@ bool FirmwareUpdaterApp::start() {
 }
 
 void FirmwareUpdaterApp::finish() {
+    GP::setAlertProvider(nullptr);
     VWL::App::finish();
     window_.reset();
     aboutCommand.clear();

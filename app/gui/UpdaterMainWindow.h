@@ -1,7 +1,7 @@
 #pragma once
 
 #include "uia/src/StandaloneWindow.h"
-#include "vwl/src/Window.h"
+#include "vwl/src/widgets/Window.h"
 
 #include <memory>
 

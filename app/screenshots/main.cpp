@@ -10,9 +10,9 @@
 #include "uia/src/headless/HeadlessDisplay.h"
 #include "uia/src/headless/HeadlessTimerBridge.h"
 #include "updater/TARNUpdaterTexts.h"
-#include "vwl/src/Button.h"
-#include "vwl/src/ManagerContainer.h"
-#include "vwl/src/Window.h"
+#include "vwl/src/style/ManagerContainer.h"
+#include "vwl/src/widgets/Button.h"
+#include "vwl/src/widgets/Window.h"
 #include "wizard/UpdateWizardMainWidget.h"
 
 #include <cstdio>

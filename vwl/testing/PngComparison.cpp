@@ -1,6 +1,6 @@
 #include "vwl/testing/PngComparison.h"
 
-#include "vwl/src/Picture.h"
+#include "vwl/src/gfx/Picture.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vwl/src/Widget.h"
+#include "vwl/src/widgets/Widget.h"
 #include "vwl/testing/WindowFixture.h"
 
 #include <stdexcept>

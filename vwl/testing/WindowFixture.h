@@ -5,7 +5,7 @@
 #include "uia/src/headless/HeadlessDisplay.h"
 #include "uia/src/headless/HeadlessTimerBridge.h"
 #include "uia/src/headless/HeadlessWindow.h"
-#include "vwl/src/Window.h"
+#include "vwl/src/widgets/Window.h"
 #include "vwl/testing/StyleFixture.h"
 
 #include <chrono>

@@ -1,6 +1,6 @@
-#include "vwl/src/Button.h"
+#include "vwl/src/widgets/Button.h"
 
-#include "vwl/src/Bar.h"
+#include "vwl/src/widgets/Bar.h"
 #include "vwl/testing/WidgetDriver.h"
 #include "vwl/testing/WindowFixture.h"
 

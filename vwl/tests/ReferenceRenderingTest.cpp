@@ -2,7 +2,7 @@
 // fonts, against a committed reference. After an intended change of the look:
 //   TARN_UPDATE_REFERENCES=1 ./build/vwl/tests/vwl_widget_tests
 //   --gtest_filter='ReferenceRendering*'
-#include "vwl/src/ManagerContainer.h"
+#include "vwl/src/style/ManagerContainer.h"
 #include "vwl/testing/PngComparison.h"
 #include "vwl/testing/UpdaterLikeTree.h"
 #include "vwl/testing/WindowFixture.h"

@@ -8,8 +8,8 @@
 #include "uia/src/headless/HeadlessDisplay.h"
 #include "uia/src/headless/HeadlessTimerBridge.h"
 #include "updater/UpdaterDescription.h"
-#include "vwl/src/ManagerContainer.h"
-#include "vwl/src/Window.h"
+#include "vwl/src/style/ManagerContainer.h"
+#include "vwl/src/widgets/Window.h"
 #include "wizard/UpdateWizardMainWidget.h"
 
 #include <deque>
