@@ -62,6 +62,8 @@ public:
     bool awaitsUpdatedDevice() const { return updated_.has_value(); }
 
 private:
+    // Joins the worker within the quit guard's 500 ms; true when it has ended.
+    bool joinWorker();
     bool scanForUpdatedDevice();
 
     std::shared_ptr<VHL2::DFUDevice> device_;

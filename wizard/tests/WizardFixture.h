@@ -155,9 +155,25 @@ protected:
         }
     }
     std::string stateName() const { return updaterStateName(wizard->state()); }
+    // A click of the pointer at the button's centre, through the window: a
+    // hidden, empty or covered button fails here.
     void click(VWL::Button& button) {
-        button.clicked(nullptr);
         pump();
+        ASSERT_TRUE(button.isVisible() && button.isEffectivelyVisible()) << describe(button);
+        const UIA::tRect r = button.visibleRect();
+        ASSERT_FALSE(r.isEmpty()) << describe(button);
+        const UIA::tPoint at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        bool reaches = false;
+        for (const VWL::Widget* w = window->widgetAt(at); w && !reaches; w = w->parentWidget())
+            reaches = w == &button;
+        ASSERT_TRUE(reaches) << describe(button);
+        // A user's clicks are seconds apart, not one double click.
+        display.advanceTime(1000);
+        display.click(window->handle(), at);
+        pump();
+    }
+    std::string describe(const VWL::Widget& widget) const {
+        return GP::toUtf8(widget.name()) + " in\n" + window->describeTree();
     }
 
     UIA::MessageLoop loop;
