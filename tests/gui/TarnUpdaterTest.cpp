@@ -169,7 +169,10 @@ TEST_F(TarnUpdaterTest, YesEndsTheProgramDuringTheUpdate) {
     ASSERT_TRUE(desktop.key(dialog, "Tab"));
     ASSERT_TRUE(desktop.key(dialog, "Return"));
     EXPECT_EQ(desktop.program().wait(10s), 0) << tail();
-    EXPECT_NE(tail().find("UI.App: quitting during the update: the worker is asked to stop"),
+    // The window keeps painting while the worker is given its 500 ms: the line may be far from the
+    // end.
+    EXPECT_NE(desktop.program().output().find(
+                  "UI.App: quitting during the update: the worker is asked to stop"),
               std::string::npos)
         << tail();
     EXPECT_FALSE(contains(desktop.states(), "Finished"));
