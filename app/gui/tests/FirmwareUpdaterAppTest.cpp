@@ -5,9 +5,7 @@
 #include "gp/src/common/Clock.h"
 #include "uia/src/Display.h"
 #include "uia/src/Events.h"
-#include "uia/src/MessageLoop.h"
-#include "uia/src/headless/HeadlessDisplay.h"
-#include "uia/src/headless/HeadlessWindow.h"
+#include "uia/testing/HeadlessSession.h"
 #include "updater/TARNUpdaterTexts.h"
 #include "updater/UpdaterDescription.h"
 #include "vwl/src/widgets/Button.h"
@@ -22,10 +20,9 @@ namespace {
 
 // The application on the headless backend, with a logic that the test scripts
 // and an alert hook in place of the dialog.
-class FirmwareUpdaterAppTest : public ::testing::Test {
+class FirmwareUpdaterAppTest : public ::testing::Test, public UIA::HeadlessSession {
 protected:
     void SetUp() override {
-        UIA::setCurrentDisplay(&display);
         UpdaterDescription::tTexts texts = tarnUpdaterTexts();
         // A name of its own, so that a running updater of the same user does not interfere.
         texts.instanceName = u"TARNUpdater-test-" + GP::fromUtf8(std::to_string(getpid()));
@@ -75,14 +72,8 @@ protected:
             application->finish();
         application.reset();
         GP::setAlertHook(nullptr);
-        UIA::setCurrentDisplay(nullptr);
     }
 
-    void pump() {
-        UIA::tMessage message;
-        for (int i = 0; i < 10000 && loop.peekMessage(message); ++i)
-            loop.dispatch(message);
-    }
     UIA::tPoint centreOf(const char16_t* id) {
         application->window()->update();
         const UIA::tRect r = application->window()->findById(id)->visibleRect();
@@ -95,14 +86,13 @@ protected:
     }
     std::uintptr_t handle() { return application->window()->handle(); }
 
+    // The close box, as the window manager sends it; true when the program leaves.
     bool askQuit() {
-        bool allowQuit = true;
-        application->handleEvent(UIA::kQuitRequestEvent, &allowQuit);
-        return allowQuit;
+        display.injectClose(application->window()->handle());
+        pump();
+        return application->quitFlag();
     }
 
-    UIA::MessageLoop loop;
-    UIA::HeadlessDisplay display{loop};
     std::optional<UpdaterDescription> description;
     std::unique_ptr<FirmwareUpdaterApp> application;
     bool updateRunning = false;
