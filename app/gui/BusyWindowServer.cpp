@@ -1,7 +1,6 @@
 #include "app/gui/BusyWindowServer.h"
 
 #include "uia/src/Events.h"
-#include "uia/src/TimerManager.h"
 #include "vwl/src/widgets/Window.h"
 
 namespace {
