@@ -10,6 +10,7 @@
 #include "updater/UpdaterDescription.h"
 #include "vwl/src/widgets/Button.h"
 #include "wizard/AboutOverlay.h"
+#include "wizard/SpinningProgressWheel.h"
 #include "wizard/UpdateWizardMainWidget.h"
 
 #include <functional>
@@ -29,7 +30,7 @@ protected:
         UpdaterDescription::tCallbacks callbacks;
         callbacks.scanForDevice = [this] {
             calls += "scan,";
-            return keyboardPresent;
+            return onScan ? onScan() : keyboardPresent;
         };
         callbacks.enterUpdateMode = [this] {
             calls += "enter,";
@@ -39,8 +40,12 @@ protected:
             calls += "find,";
             return false;
         };
-        callbacks.startUpdate = [](UpdateStatus&) {
-            return false;
+        callbacks.startUpdate = [this](UpdateStatus& status) {
+            if (!startUpdates)
+                return false;
+            status.set(UpdateStatus::kRunning);
+            worker = status;
+            return true;
         };
         callbacks.getDeviceInfo = [this](VHL2::USBDeviceInfo& info, GP::String& installed,
                                          GP::String& newest, bool& available) {
@@ -87,6 +92,18 @@ protected:
     std::uintptr_t handle() { return application->window()->handle(); }
 
     // The close box, as the window manager sends it; true when the program leaves.
+    void restartWithTheKeyboard() {
+        keyboardPresent = true;
+        application->finish();
+        application.reset();
+        application = std::make_unique<FirmwareUpdaterApp>(&*description);
+        ASSERT_TRUE(application->start());
+        application->window()->show(); // as the program's module does
+        pump();
+        calls.clear();
+        ASSERT_EQ(updaterStateName(application->wizard()->state()), "UpdateAvailable");
+    }
+
     bool askQuit() {
         display.injectClose(application->window()->handle());
         pump();
@@ -98,6 +115,10 @@ protected:
     bool updateRunning = false;
     bool keyboardPresent = false;
     std::function<bool()> onEnter;
+    std::function<bool()> onScan;
+    bool startUpdates = false;
+    UpdateStatus worker; // the status the wizard polls
+
     std::string calls;
     int stops = 0;
     int answer = GP::kAnswerNo;
@@ -212,14 +233,7 @@ TEST_F(FirmwareUpdaterAppTest, KeysThroughTheWindowAndClicksLeaveNoFocus) {
 // once the wait is over, through the quit guard.
 TEST_F(FirmwareUpdaterAppTest, DuringAWaitInputIsDroppedAndTheCloseBoxWaits) {
     keyboardPresent = true;
-    application->finish();
-    application.reset();
-    application = std::make_unique<FirmwareUpdaterApp>(&*description);
-    ASSERT_TRUE(application->start());
-    application->window()->show(); // as the program's module does
-    pump();
-    calls.clear();
-    ASSERT_EQ(updaterStateName(application->wizard()->state()), "UpdateAvailable");
+    restartWithTheKeyboard();
     bool closedDuringTheWait = true;
     bool drawnDisabled = false;
     const UIA::tPoint action = centreOf(u"FirmwareUpdaterButtonAction");
@@ -245,6 +259,34 @@ TEST_F(FirmwareUpdaterAppTest, DuringAWaitInputIsDroppedAndTheCloseBoxWaits) {
     EXPECT_EQ(calls, "enter,"); // neither the click nor Return ran the handler again
     EXPECT_EQ(updaterStateName(application->wizard()->state()), "BootFailed");
     EXPECT_TRUE(application->quitFlag()); // the close box, after the wait
+}
+
+// While the wizard waits for the keyboard after the update, the wheel it shows keeps turning.
+TEST_F(FirmwareUpdaterAppTest, TheWheelTurnsWhileTheKeyboardIsAwaited) {
+    GP::VirtualClock clock;
+    GP::ScopedClock useVirtualClock(clock);
+    restartWithTheKeyboard();
+    startUpdates = true;
+    onEnter = [] {
+        return true;
+    };
+    display.advanceTime(1000);
+    display.click(handle(), centreOf(u"FirmwareUpdaterButtonAction"));
+    pump();
+    SpinningProgressWheel& wheel = application->wizard()->wheel();
+    ASSERT_EQ(updaterStateName(application->wizard()->state()), "Updating");
+    int countBeforeTheWait = -1, countAfterTheWait = -1;
+    onScan = [&] {
+        (countBeforeTheWait < 0 ? countBeforeTheWait : countAfterTheWait) = wheel.count();
+        return countAfterTheWait >= 0; // found only after the wait
+    };
+    worker.set(UpdateStatus::kDone);
+    const auto before = clock.now();
+    application->timerManager().tick();
+    pump();
+    EXPECT_EQ(clock.now() - before, std::chrono::milliseconds(5000));
+    // One turn per window tick of the wait: 5000 / 40.
+    EXPECT_GE(countAfterTheWait - countBeforeTheWait, 120);
 }
 
 } // namespace
