@@ -116,6 +116,8 @@ void UpdateWizardMainWidget::buildBodyPanel() {
         auto caption = std::make_shared<VWL::Label>();
         row->addChild(caption, u"Label");
         caption->setText(kRevisionRows[i].caption, kRevisionRows[i].captionClass);
+        // A screen reader reads the value with its caption, which comes after it.
+        value->setAccessibleLabelledBy(caption);
         *values[i] = value;
     }
 
@@ -142,6 +144,7 @@ void UpdateWizardMainWidget::buildBodyPanel() {
     infoPanel_->addChild(wheel_, u"FirmwareUpdaterSpinningProgressWheel");
     wheel_->setLayout(LeftToRight, "Panel");
     wheel_->setVisible(false);
+    wheel_->setAccessibleRole(VWL::AccessibleRole::kBusyIndicator);
 
     infoLabelBar_ = std::make_shared<VWL::Bar>();
     infoPanel_->addChild(infoLabelBar_, u"FirmwareUpdaterInfoPanelLabelBar");
@@ -179,6 +182,7 @@ void UpdateWizardMainWidget::buildOverlay() {
     for (int i = 0; i < 5; ++i)
         texts.contributors[std::size_t(i)] = contributors_[i];
     overlay_->build(texts);
+    overlay_->setAccessibleRole(VWL::AccessibleRole::kDialog);
     overlay_->clicked.connect([this](VWL::tSignalData*) { onOverlayClicked(); });
 }
 
@@ -255,6 +259,7 @@ void UpdateWizardMainWidget::showState(int state) {
     } else {
         infoIcon_->setVisible(true);
         wheel_->setVisible(false);
+        wheel_->setAccessibleRole(VWL::AccessibleRole::kBusyIndicator);
         wheel_->stop();
     }
 
