@@ -20,9 +20,10 @@ public:
     // Before each wait: fills `descriptors` and returns how long the loop may
     // sleep at most in ms (negative: no limit; 0: work is due now).
     virtual int prepare(std::vector<tDescriptor>& descriptors) = 0;
-    // After the wait, with `ready` filled in: runs the work that is due. Runs
-    // before the handlers of the waiter's own sources, which may wait nested.
-    virtual void dispatch(std::vector<tDescriptor>& descriptors) = 0;
+    // After the wait, with `ready` filled in: runs the work that is due and
+    // says whether there was any. Runs before the handlers of the waiter's own
+    // sources, which may wait nested.
+    virtual bool dispatch(std::vector<tDescriptor>& descriptors) = 0;
 };
 
 } // namespace UIA

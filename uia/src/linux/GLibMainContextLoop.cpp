@@ -29,11 +29,13 @@ public:
         return timeout;
     }
 
-    void dispatch(std::vector<tDescriptor>& descriptors) override {
+    bool dispatch(std::vector<tDescriptor>& descriptors) override {
         for (std::size_t i = 0; i < queried_ && i < descriptors.size(); ++i)
             fds_[i].revents = gushort(descriptors[i].ready);
-        if (g_main_context_check(context_, priority_, fds_.data(), gint(queried_)))
-            g_main_context_dispatch(context_);
+        if (!g_main_context_check(context_, priority_, fds_.data(), gint(queried_)))
+            return false;
+        g_main_context_dispatch(context_);
+        return true;
     }
 
 private:

@@ -192,9 +192,9 @@ int Poller::waitWithForeign(std::vector<int>& ready, int timeoutMs) {
         foreignDescriptors_[i].ready = count > 0 ? combined_[own + i].revents : 0;
     // The foreign work runs first: our handlers may wait again, nested, and
     // the foreign loop must be through with this round before that.
-    foreign->dispatch(foreignDescriptors_);
+    const bool foreignRan = foreign->dispatch(foreignDescriptors_);
     if (count <= 0)
-        return count;
+        return foreignRan ? 1 : count;
     int ours = 0;
     if (watched_) {
         if (combined_[0].revents)

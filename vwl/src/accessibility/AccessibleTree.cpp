@@ -75,7 +75,19 @@ void childrenOf(const Widget& widget, std::vector<Widget*>& children) {
 }
 
 GP::String nameOf(const Widget& widget) {
-    return widget.displayText();
+    GP::String name = widget.displayText();
+    eKind kind;
+    if (!name.empty() || !kindOf(widget, kind) || kind != eKind::kDialog)
+        return name;
+    // A dialog without a text of its own is named by its first text, its title.
+    std::vector<Widget*> pending;
+    childrenOf(widget, pending);
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        if (isTextWidget(*pending[i]))
+            return pending[i]->displayText();
+        childrenOf(*pending[i], pending);
+    }
+    return name;
 }
 
 bool hasText(const Widget& widget) {

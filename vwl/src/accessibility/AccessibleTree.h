@@ -30,7 +30,7 @@ struct tStates {
 bool kindOf(const Widget& widget, eKind& kind);
 // The objects right under `widget` in the accessible tree, in child order.
 void childrenOf(const Widget& widget, std::vector<Widget*>& children);
-// Buttons and labels are named by their text.
+// Buttons and labels are named by their text, a dialog without one by its first text.
 GP::String nameOf(const Widget& widget);
 bool hasText(const Widget& widget);
 tStates statesOf(const Widget& widget);

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <atk-bridge.h>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 
 namespace VWL {
@@ -42,20 +44,8 @@ void emitChildrenChanged(Node& parent, const char* what, int index, Node& child)
     g_signal_emit_by_name(parent.object, signal.c_str(), index, child.object);
 }
 
-// A dialog without a text of its own is named by its first text, its title.
-std::string nameOf(const Widget& widget, AccessibleTree::eKind kind) {
-    GP::String name = AccessibleTree::nameOf(widget);
-    if (name.empty() && kind == AccessibleTree::eKind::kDialog) {
-        std::vector<Widget*> children;
-        AccessibleTree::childrenOf(widget, children);
-        for (std::size_t i = 0; i < children.size() && name.empty(); ++i) {
-            if (AccessibleTree::hasText(*children[i]))
-                name = AccessibleTree::nameOf(*children[i]);
-            else
-                AccessibleTree::childrenOf(*children[i], children);
-        }
-    }
-    return GP::toUtf8(name);
+std::string nameOf(const Widget& widget) {
+    return GP::toUtf8(AccessibleTree::nameOf(widget));
 }
 
 // The accessible tree of every widget window, kept in step after each update pass.
@@ -179,7 +169,7 @@ private:
         if (AccessibleTree::hasText(widget))
             interfaces |= kTextInterface;
         node->multiLine = dynamic_cast<const DETAIL::MultilineText*>(&widget) != nullptr;
-        node->name = nameOf(widget, kind);
+        node->name = nameOf(widget);
         node->states = AccessibleTree::statesOf(widget);
         node->object = createObject(*node, roleOf(kind), interfaces);
         return node;
@@ -189,9 +179,7 @@ private:
         Widget* widget = node.liveWidget();
         if (!widget)
             return;
-        AccessibleTree::eKind kind = AccessibleTree::eKind::kPanel;
-        AccessibleTree::kindOf(*widget, kind);
-        std::string name = nameOf(*widget, kind);
+        std::string name = nameOf(*widget);
         if (name != node.name) {
             const std::string old = std::move(node.name);
             node.name = std::move(name);
@@ -383,6 +371,9 @@ void captionedBy(const Node& caption, std::vector<Node*>& values) {
 bool startAccessibility(const GP::String& applicationName, UIA::MessageLoop& loop) {
     if (Atk::gLayer)
         return true;
+    // The switch other toolkits honour, for a user who wants no bridge at all.
+    if (const char* off = std::getenv("NO_AT_BRIDGE"); off && std::strcmp(off, "1") == 0)
+        return false;
     std::unique_ptr<UIA::ForeignLoop> glib = UIA::createGLibMainContextLoop();
     if (!glib)
         return false;
