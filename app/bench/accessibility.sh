@@ -42,12 +42,14 @@ simulated="model=49,rev=69,aux=13"
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 cpuNanoseconds() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { print s + 0 }'; }
 
-# Prints "first-frame-ms idle-cpu-ms-per-s" for the updater in the current environment.
-measure() {
-    : >"$work/frames"
-    for _ in 1 2 3 4 5 6 7 8 9; do "$firstFrame" "$updater" --simulate "$simulated" >>"$work/frames" 2>/dev/null; done
-    local ms
-    ms=$(awk '{ print $2 }' "$work/frames" | median)
+# One start in the current environment: appends the first-frame time to
+# $work/NAME.ms and what the program logged about the bus to $work/NAME.log.
+startOnce() {
+    TARN_LOG=VWL.Accessibility "$firstFrame" "$updater" --simulate "$simulated" \
+        2>>"$work/$1.log" | awk '{ print $2 }' >>"$work/$1.ms"
+}
+# The idle window's CPU in ms per second over 10 s.
+idleCpu() {
     "$updater" --simulate "$simulated" 2>/dev/null &
     local pid=$!
     sleep 2
@@ -57,25 +59,64 @@ measure() {
     after=$(cpuNanoseconds "$pid")
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
-    echo "$ms $(echo "($after - $before) / 1000000 / 10" | bc -l)"
+    echo "($after - $before) / 1000000 / 10" | bc -l >"$work/$1.cpu"
 }
-
+# Starts alternate between the configurations, so that the load of a shared
+# machine falls on all of them alike.
+interleaved() {
+    for _ in $(seq 11); do
+        for config in "$@"; do
+            case $config in
+            off) NO_AT_BRIDGE=1 startOnce off ;;
+            nodbus) startOnce nodbus ;;
+            noa11y) dbus-run-session --config-file="$work/plain-session.conf" -- bash -c "startOnce noa11y" ;;
+            esac
+        done
+    done
+}
 onBus() {
     "$launcher" --launch-immediately >/dev/null 2>&1 &
     local bus=$!
     sleep 1
-    measure
+    for _ in $(seq 11); do startOnce bus; done
+    idleCpu bus
     kill "$bus" 2>/dev/null || true
 }
-export -f measure onBus median cpuNanoseconds
+# A session bus that knows no services: no accessibility bus can be started on it.
+cat >"$work/plain-session.conf" <<'EOF2'
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+EOF2
+export -f startOnce idleCpu onBus median cpuNanoseconds
 export updater firstFrame launcher work simulated
 
-read -r offMs offCpu < <(NO_AT_BRIDGE=1 measure)
-read -r noBusMs noBusCpu < <(measure)
-read -r busMs busCpu < <(dbus-run-session -- bash -c onBus 2>/dev/null)
+interleaved off nodbus noa11y
+NO_AT_BRIDGE=1 idleCpu off
+idleCpu nodbus
+dbus-run-session --config-file="$work/plain-session.conf" -- bash -c "idleCpu noa11y" 2>/dev/null
+dbus-run-session -- bash -c onBus 2>/dev/null
 
-printf 'support off (NO_AT_BRIDGE=1): first frame %7.1f ms   idle %6.2f ms CPU per second\n' "$offMs" "$offCpu"
-printf 'no D-Bus, no accessibility bus: first frame %7.1f ms   idle %6.2f ms CPU per second\n' "$noBusMs" "$noBusCpu"
-printf 'on an accessibility bus:       first frame %7.1f ms   idle %6.2f ms CPU per second\n' "$busMs" "$busCpu"
-awk -v a="$noBusMs" -v b="$offMs" 'BEGIN {
-    d = a - b; printf "start-up without a bus - support off: %+.1f ms (goal: under 5 ms apart)\n", d }'
+# The time the program spent looking for the bus, as it logged it.
+searchMs() { grep -o '([0-9.]* ms)' "$work/$1.log" 2>/dev/null | tr -d '(ms )' | median; }
+report() {
+    printf '%-34s first frame %6.1f ms   bus search %5.1f ms   idle %5.2f ms CPU per second\n' \
+        "$1" "$(median <"$work/$2.ms")" "$(searchMs "$2")" "$(cat "$work/$2.cpu")"
+}
+echo "== screen reader support (median of 11 starts)"
+report "support off (NO_AT_BRIDGE=1)" off
+report "no D-Bus session" nodbus
+report "D-Bus session, no accessibility bus" noa11y
+report "on an accessibility bus" bus
+awk -v a="$(median <"$work/nodbus.ms")" -v b="$(median <"$work/noa11y.ms")" \
+    -v o="$(median <"$work/off.ms")" 'BEGIN {
+    printf "first frame against support off: no D-Bus %+.1f ms, no accessibility bus %+.1f ms (goal: under 5 ms apart)\n", a - o, b - o }'

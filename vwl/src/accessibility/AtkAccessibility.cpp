@@ -11,9 +11,13 @@
 
 #include <algorithm>
 #include <atk-bridge.h>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string>
+#include <sys/stat.h>
 
 namespace VWL {
 
@@ -215,6 +219,19 @@ private:
 
 Layer* gLayer = nullptr;
 
+// Whether a session bus, where the accessibility bus is announced, can be
+// reached without starting one: asked without it, D-Bus would start a bus of
+// its own through dbus-launch, which costs start-up time and is no screen reader.
+bool sessionBusReachable() {
+    for (const char* name : {"AT_SPI_BUS_ADDRESS", "DBUS_SESSION_BUS_ADDRESS"})
+        if (const char* value = std::getenv(name); value && *value)
+            return true;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    struct stat info {};
+    return runtime && *runtime && stat((std::string(runtime) + "/bus").c_str(), &info) == 0 &&
+           S_ISSOCK(info.st_mode);
+}
+
 // The bridge learns of events through emission hooks on the signals it names
 // as "toolkit:type:signal[:detail]" ("window:signal" for the window interface).
 struct tListener {
@@ -374,6 +391,19 @@ bool startAccessibility(const GP::String& applicationName, UIA::MessageLoop& loo
     // The switch other toolkits honour, for a user who wants no bridge at all.
     if (const char* off = std::getenv("NO_AT_BRIDGE"); off && std::strcmp(off, "1") == 0)
         return false;
+    const auto began = std::chrono::steady_clock::now();
+    // What the search for the bus cost, for the log: start-up must not wait for it.
+    const auto took = [began] {
+        const std::chrono::duration<double, std::milli> ms =
+            std::chrono::steady_clock::now() - began;
+        char text[32];
+        std::snprintf(text, sizeof text, " (%.1f ms)", ms.count());
+        return GP::fromUtf8(text);
+    };
+    if (!Atk::sessionBusReachable()) {
+        GP::log(Atk::kChannel, u"no D-Bus session: screen readers cannot see the windows" + took());
+        return false;
+    }
     std::unique_ptr<UIA::ForeignLoop> glib = UIA::createGLibMainContextLoop();
     if (!glib)
         return false;
@@ -384,7 +414,8 @@ bool startAccessibility(const GP::String& applicationName, UIA::MessageLoop& loo
     // at once when there is no bus, and then nothing of this stays.
     if (atk_bridge_adaptor_init(nullptr, nullptr) != 0) {
         Atk::gLayer = nullptr;
-        GP::log(Atk::kChannel, u"no accessibility bus: screen readers cannot see the windows");
+        GP::log(Atk::kChannel,
+                u"no accessibility bus: screen readers cannot see the windows" + took());
         return false;
     }
     if (!loop.waiter().setForeignLoop(&layer->glib())) {
@@ -393,7 +424,7 @@ bool startAccessibility(const GP::String& applicationName, UIA::MessageLoop& loo
         return false;
     }
     setAccessibilityObserver(layer.release());
-    GP::log(Atk::kChannel, u"on the accessibility bus");
+    GP::log(Atk::kChannel, u"on the accessibility bus" + took());
     return true;
 }
 
