@@ -201,7 +201,8 @@ def states(accessible):
     return {name for name, value in (
         ("focused", pyatspi.STATE_FOCUSED), ("focusable", pyatspi.STATE_FOCUSABLE),
         ("showing", pyatspi.STATE_SHOWING), ("enabled", pyatspi.STATE_ENABLED),
-        ("busy", pyatspi.STATE_BUSY), ("defunct", pyatspi.STATE_DEFUNCT))
+        ("busy", pyatspi.STATE_BUSY), ("defunct", pyatspi.STATE_DEFUNCT),
+        ("active", pyatspi.STATE_ACTIVE))
         if state_set.contains(value)}
 
 
@@ -259,9 +260,10 @@ def read_window(reader, frame):
     return update, quit_button
 
 
-def tab_moves_focus(reader, window_id):
+def tab_moves_focus(reader, frame, window_id):
     start = len(reader.events)
     xdotool("windowactivate", "--sync", window_id)
+    check(reader.wait(lambda: "active" in states(frame)), "the focused window is not active")
     xdotool("key", "--window", window_id, "Tab")
     check(reader.wait(lambda: reader.heard("object:state-changed:focused", "QUIT", 1, start)),
           "no focus event for QUIT after Tab")
@@ -298,6 +300,7 @@ def quit_question(reader, app, window_id):
     if not check(alert is not None, "closing during the update shows no alert"):
         return
     check(alert.name == "TARN SERIES FIRMWARE UPDATER", "the alert is named %r" % alert.name)
+    check(reader.wait(lambda: "active" in states(alert)), "the alert is not the active window")
     text = [a.name for a in walk(alert) if a.getRoleName() == "label"]
     check(QUIT_QUESTION in text, "the alert reads %r" % text)
     buttons = {a.name: a for a in walk(alert) if a.getRoleName() == "push button"}
@@ -331,7 +334,7 @@ def inner(program):
                                    capture_output=True, text=True).stdout.split()[0]
 
         update, quit_button = read_window(reader, frame)
-        tab_moves_focus(reader, window_id)
+        tab_moves_focus(reader, frame, window_id)
         about_dialog(reader, frame, update)
 
         start = len(reader.events)

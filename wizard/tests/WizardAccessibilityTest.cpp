@@ -64,6 +64,9 @@ struct RecordingObserver : VWL::AccessibilityObserver {
         heard.push_back("created " + GP::toUtf8(title));
     }
     void windowDestroyed(VWL::Pane&) override { heard.push_back("destroyed"); }
+    void windowActivated(VWL::Pane&, bool active) override {
+        heard.push_back(active ? "activated" : "deactivated");
+    }
     void paneUpdated(VWL::Pane&) override {
         if (heard.empty() || heard.back() != "updated")
             heard.push_back("updated");

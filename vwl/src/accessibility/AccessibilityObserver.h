@@ -19,6 +19,8 @@ public:
     // `window` is the target the window's platform events are posted to.
     virtual void windowCreated(Pane& pane, UIA::EventTarget& window, const GP::String& title) = 0;
     virtual void windowDestroyed(Pane& pane) = 0;
+    // The window got (true) or lost the keyboard focus.
+    virtual void windowActivated(Pane& pane, bool active) = 0;
     // After each update pass: the tree may have changed.
     virtual void paneUpdated(Pane& pane) = 0;
 };

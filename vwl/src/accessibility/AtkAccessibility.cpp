@@ -102,6 +102,17 @@ public:
         windows_.erase(&pane);
     }
 
+    void windowActivated(Pane& pane, bool active) override {
+        auto it = windowFrames_.find(&pane);
+        if (it == windowFrames_.end() || it->second->active == active)
+            return;
+        Node& frame = *it->second;
+        frame.active = active;
+        // Readers start reading a window, and what has the focus in it, from here.
+        atk_object_notify_state_change(frame.object, ATK_STATE_ACTIVE, active);
+        g_signal_emit_by_name(frame.object, active ? "activate" : "deactivate");
+    }
+
     void paneUpdated(Pane& pane) override { sync(pane); }
 
     Node* frameOf(const tWindowRecord& window) const {

@@ -36,6 +36,7 @@ struct Node {
     GP::String text;
     AccessibleTree::tStates states;
     bool busy = false;
+    bool active = false; // windows only: it has the keyboard focus
     bool multiLine = false;
 
     ~Node();

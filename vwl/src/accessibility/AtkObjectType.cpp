@@ -71,6 +71,8 @@ AtkStateSet* refStateSet(AtkObject* object) {
         atk_state_set_add_state(set, ATK_STATE_FOCUSED);
     if (node->busy)
         atk_state_set_add_state(set, ATK_STATE_BUSY);
+    if (node->active)
+        atk_state_set_add_state(set, ATK_STATE_ACTIVE);
     if (node->multiLine)
         atk_state_set_add_state(set, ATK_STATE_MULTI_LINE);
     return set;

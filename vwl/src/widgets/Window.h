@@ -67,7 +67,16 @@ public:
             }
             update();
             return T::handleEvent(eventCode, data);
+        case UIA::kFocusInEvent:
+            if (AccessibilityObserver* observer = accessibilityObserver())
+                observer->windowActivated(*this, true);
+            return T::handleEvent(eventCode, data);
         case UIA::kFocusOutEvent:
+            if (AccessibilityObserver* observer = accessibilityObserver())
+                observer->windowActivated(*this, false);
+            cancelCapture();
+            update();
+            return T::handleEvent(eventCode, data);
         case UIA::kHideEvent:
             cancelCapture();
             update();
