@@ -109,7 +109,7 @@ dbus-run-session -- bash -c onBus 2>/dev/null
 # The time the program spent looking for the bus, as it logged it.
 searchMs() { grep -o '([0-9.]* ms)' "$work/$1.log" 2>/dev/null | tr -d '(ms )' | median; }
 report() {
-    printf '%-34s first frame %6.1f ms   bus search %5.1f ms   idle %5.2f ms CPU per second\n' \
+    printf '%-36s first frame %6.1f ms   bus search %5.1f ms   idle %5.2f ms CPU per second\n' \
         "$1" "$(median <"$work/$2.ms")" "$(searchMs "$2")" "$(cat "$work/$2.cpu")"
 }
 echo "== screen reader support (median of 11 starts)"
