@@ -103,6 +103,8 @@ void UpdateWizardMainWidget::buildBodyPanel() {
         auto caption = std::make_shared<VWL::Label>();
         row->addChild(caption, u"Label");
         caption->setText(kRevisionRows[i].caption, kRevisionRows[i].captionClass);
+        // A screen reader reads the value with its caption, which comes after it.
+        value->setAccessibleLabelledBy(caption);
         *values[i] = value;
     }
 
@@ -129,6 +131,7 @@ void UpdateWizardMainWidget::buildBodyPanel() {
     infoPanel_->addChild(wheel_, u"FirmwareUpdaterSpinningProgressWheel");
     wheel_->setLayout(LeftToRight, "Panel");
     wheel_->setVisible(false);
+    wheel_->setAccessibleRole(VWL::AccessibleRole::kBusyIndicator);
 
     infoLabelBar_ = std::make_shared<VWL::Bar>();
     infoPanel_->addChild(infoLabelBar_, u"FirmwareUpdaterInfoPanelLabelBar");
@@ -166,6 +169,7 @@ void UpdateWizardMainWidget::buildOverlay() {
     for (int i = 0; i < 5; ++i)
         texts.contributors[std::size_t(i)] = contributors_[i];
     overlay_->build(texts);
+    overlay_->setAccessibleRole(VWL::AccessibleRole::kDialog);
     overlay_->clicked.connect([this](VWL::tSignalData*) { onOverlayClicked(); });
 }
 

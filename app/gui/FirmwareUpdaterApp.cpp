@@ -12,6 +12,7 @@
 #include "uia/src/WebAddress.h"
 #include "updater/TARNUpdaterTexts.h"
 #include "updater/UpdaterDescription.h"
+#include "vwl/src/accessibility/Accessibility.h"
 #include "vwl/src/style/ManagerContainer.h"
 #include "vwl/src/widgets/AlertDialog.h"
 #include "wizard/SpinningProgressWheel.h"
@@ -54,6 +55,8 @@ bool FirmwareUpdaterApp::start() {
     guard_->listen(messageLoop(), *this);
 
     managerContainer().loadStylesheet("FirmwareUpdaterStyles.txt");
+    // Before the windows exist, so that a screen reader finds each from its start.
+    VWL::startAccessibility(description->applicationName, messageLoop());
 
     wizard_ = std::make_shared<UpdateWizardMainWidget>(
         description->deviceName(), description->productTag(), description->productTag2(),
@@ -91,6 +94,7 @@ void FirmwareUpdaterApp::finish() {
     busyServer_.reset();
     VWL::App::finish();
     window_.reset();
+    VWL::stopAccessibility();
     aboutCommand.clear();
     wizard_.reset();
     guard_.reset();

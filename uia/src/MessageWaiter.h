@@ -5,6 +5,8 @@
 
 namespace UIA {
 
+class ForeignLoop;
+
 // How the loop sleeps: on every source of the thread at once, until one of
 // them is ready or another thread wakes it. Sources are descriptors of the
 // platform (the display connection, the system timer, the instance socket).
@@ -28,6 +30,12 @@ public:
         return 0;
     }
     virtual void removePeriodic(int periodicId) { (void)periodicId; }
+    // Serves `loop` (not owned) in every wait from now on; nullptr ends that.
+    // False when the waiter cannot serve another loop.
+    virtual bool setForeignLoop(ForeignLoop* loop) {
+        (void)loop;
+        return false;
+    }
     // Waits up to `timeoutMs` (negative: without limit) and runs the handlers of
     // the ready sources. Returns false when the time ran out with nothing ready.
     virtual bool wait(int timeoutMs) = 0;

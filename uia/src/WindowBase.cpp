@@ -46,6 +46,7 @@ bool WindowBase::create(const tWindowCreateParams& params, int kind, std::uint32
     kind_ = kind;
     style_ = style;
     background_ = spec.background;
+    title_ = spec.title;
     systemMenu_.clear();
     if (params.showToolbarEntry)
         systemMenu_.push_back(kShowToolbarCommand);
@@ -81,6 +82,7 @@ void WindowBase::raise() {
 }
 
 void WindowBase::setTitle(const GP::String& title) {
+    title_ = title;
     if (native_)
         native_->setTitle(title);
 }

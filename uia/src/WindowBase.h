@@ -36,6 +36,7 @@ public:
     void hide();
     void raise();
     void setTitle(const GP::String& title);
+    const GP::String& title() const { return title_; }
     tSize clientSize() const;
 
     BackBuffer* backBuffer() { return native_ ? &native_->backBuffer() : nullptr; }
@@ -56,6 +57,7 @@ private:
     std::uint32_t style_ = 0;
     std::uint32_t background_ = 0;
     std::vector<int> systemMenu_;
+    GP::String title_;
 };
 
 } // namespace UIA

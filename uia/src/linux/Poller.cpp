@@ -147,13 +147,69 @@ bool Poller::wait(int timeoutMs) {
     }
 
     const int timeout = timeoutUntilDue(timeoutMs);
-    if ((watched_ ? waitWatched(ready, timeout) : pollAll(ready, timeout)) <= 0) {
+    const int count = foreign_   ? waitWithForeign(ready, timeout)
+                      : watched_ ? waitWatched(ready, timeout)
+                                 : pollAll(ready, timeout);
+    if (count <= 0) {
         readyIds_.swap(ready);
         return runDue();
     }
     runReady();
     runDue();
     return true;
+}
+
+bool Poller::setForeignLoop(ForeignLoop* loop) {
+    foreign_ = loop;
+    return true;
+}
+
+int Poller::waitWithForeign(std::vector<int>& ready, int timeoutMs) {
+    ForeignLoop* foreign = foreign_;
+    foreignDescriptors_.clear();
+    const int foreignTimeout = foreign->prepare(foreignDescriptors_);
+    if (foreignTimeout >= 0 && (timeoutMs < 0 || foreignTimeout < timeoutMs))
+        timeoutMs = foreignTimeout;
+    // Our own descriptors sit behind the epoll descriptor, which poll() can
+    // watch like any other; without epoll they are listed one by one.
+    combined_.clear();
+    std::size_t own = 1;
+    if (watched_) {
+        combined_.push_back({epollDescriptor_, POLLIN, 0});
+    } else {
+        combined_.push_back({wakeDescriptor_, POLLIN, 0});
+        for (const tSource& source : sources_)
+            combined_.push_back({source.descriptor, POLLIN, 0});
+        own = combined_.size();
+    }
+    for (const ForeignLoop::tDescriptor& d : foreignDescriptors_)
+        combined_.push_back({d.descriptor, d.events, 0});
+    int count;
+    do {
+        count = poll(combined_.data(), combined_.size(), timeoutMs);
+    } while (count < 0 && errno == EINTR);
+    for (std::size_t i = 0; i < foreignDescriptors_.size(); ++i)
+        foreignDescriptors_[i].ready = count > 0 ? combined_[own + i].revents : 0;
+    // The foreign work runs first: our handlers may wait again, nested, and
+    // the foreign loop must be through with this round before that.
+    const bool foreignRan = foreign->dispatch(foreignDescriptors_);
+    if (count <= 0)
+        return foreignRan ? 1 : count;
+    int ours = 0;
+    if (watched_) {
+        if (combined_[0].revents)
+            ours = waitWatched(ready, 0);
+    } else {
+        if (combined_[0].revents)
+            drainWake();
+        for (std::size_t i = 1; i < own; ++i)
+            if (combined_[i].revents) {
+                ready.push_back(sources_[i - 1].id);
+                ++ours;
+            }
+    }
+    // Foreign work done counts as something ready: the caller looks at its queue again.
+    return ours > 0 ? ours : 1;
 }
 
 int Poller::waitWatched(std::vector<int>& ready, int timeoutMs) {

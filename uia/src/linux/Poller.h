@@ -1,5 +1,6 @@
 #pragma once
 
+#include "uia/src/ForeignLoop.h"
 #include "uia/src/MessageWaiter.h"
 
 #include <chrono>
@@ -19,6 +20,7 @@ public:
     void removeSource(int sourceId) override;
     int addPeriodic(int periodMs, Handler onDue) override;
     void removePeriodic(int periodicId) override;
+    bool setForeignLoop(ForeignLoop* loop) override;
     bool wait(int timeoutMs) override;
     void wake() override;
 
@@ -45,6 +47,8 @@ private:
     // Wait for ready descriptors and add their source ids to `ready`; the count, or <= 0 for none.
     int waitWatched(std::vector<int>& ready, int timeoutMs);
     int pollAll(std::vector<int>& ready, int timeoutMs);
+    // The wait with a foreign loop's descriptors beside ours, in one poll().
+    int waitWithForeign(std::vector<int>& ready, int timeoutMs);
     void drainWake();
     // Milliseconds until the first periodic call is due, capped by `timeoutMs` (negative: none).
     int timeoutUntilDue(int timeoutMs) const;
@@ -61,6 +65,9 @@ private:
     std::vector<int> readyIds_;
     std::vector<int> dueIds_;
     std::vector<tPeriodic> periodics_;
+    ForeignLoop* foreign_ = nullptr;
+    std::vector<ForeignLoop::tDescriptor> foreignDescriptors_;
+    std::vector<pollfd> combined_;
 };
 
 } // namespace UIA

@@ -185,6 +185,7 @@ int AlertDialog::run() {
 
     auto root = std::make_shared<Bar>();
     root->setName(u"AlertDialog");
+    root->setAccessibleRole(AccessibleRole::kAlert);
     root->setLayout(Bar::TopToBottom);
     auto body = std::make_shared<Bar>();
     root->addChild(body, u"AlertBody");

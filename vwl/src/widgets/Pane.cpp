@@ -1,6 +1,7 @@
 #include "vwl/src/widgets/Pane.h"
 
 #include "gp/src/common/Log.h"
+#include "vwl/src/accessibility/AccessibilityObserver.h"
 #include "vwl/src/style/StyleSet.h"
 #include "vwl/src/widgets/PaintPass.h"
 #include "vwl/src/widgets/TreeDescription.h"
@@ -68,6 +69,8 @@ bool Pane::runUpdatePass() {
         UpdatePass pass(*this, invalid_);
         changed = pass.run(*root_) || changed;
     }
+    if (AccessibilityObserver* observer = accessibilityObserver())
+        observer->paneUpdated(*this);
     if (changed && GP::logFilter().passes(kTreeChannel))
         GP::log(kTreeChannel, GP::fromUtf8("\n" + describeTree()));
     return changed;

@@ -3,6 +3,7 @@
 #include "gp/src/common/String.h"
 #include "uia/src/EventTarget.h"
 #include "uia/src/Geometry.h"
+#include "vwl/src/accessibility/AccessibleHints.h"
 #include "vwl/src/gfx/Region.h"
 #include "vwl/src/style/StyleElement.h"
 #include "vwl/src/style/StyleSet.h"
@@ -208,6 +209,14 @@ public:
     // The text a tree description shows.
     virtual GP::String displayText() const { return {}; }
 
+    // For screen readers, where the widget's type cannot tell: its role, and
+    // the caption whose text names what its own text is.
+    void setAccessibleRole(AccessibleRole role) { accessible_.role = role; }
+    void setAccessibleLabelledBy(const std::shared_ptr<Widget>& caption) {
+        accessible_.labelledBy = caption;
+    }
+    const tAccessibleHints& accessibleHints() const { return accessible_; }
+
     // Style reads for the widget's own properties (current list of the style set).
     const tPropertyValue* readProperty(Name property) const;
     const StyleSet& styleSet() const;
@@ -258,6 +267,7 @@ private:
     PaintFunction paintFunction_;
     PostLayoutFunction postLayoutFunction_;
     DragHandler dragHandler_;
+    tAccessibleHints accessible_;
 };
 
 } // namespace VWL

@@ -6,6 +6,7 @@
 #include "uia/src/MessageLoop.h"
 #include "uia/src/StandaloneWindow.h"
 #include "uia/src/TimerManager.h"
+#include "vwl/src/accessibility/AccessibilityObserver.h"
 #include "vwl/src/widgets/Pane.h"
 #include "vwl/src/widgets/WindowPainter.h"
 
@@ -66,7 +67,16 @@ public:
             }
             update();
             return T::handleEvent(eventCode, data);
+        case UIA::kFocusInEvent:
+            if (AccessibilityObserver* observer = accessibilityObserver())
+                observer->windowActivated(*this, true);
+            return T::handleEvent(eventCode, data);
         case UIA::kFocusOutEvent:
+            if (AccessibilityObserver* observer = accessibilityObserver())
+                observer->windowActivated(*this, false);
+            cancelCapture();
+            update();
+            return T::handleEvent(eventCode, data);
         case UIA::kHideEvent:
             cancelCapture();
             update();
@@ -102,8 +112,12 @@ protected:
         invalidateAll();
         // Requests made before the window existed found no window to paint.
         onUpdateRequested();
+        if (AccessibilityObserver* observer = accessibilityObserver())
+            observer->windowCreated(*this, *this, this->title());
     }
     void onDestroyed() override {
+        if (AccessibilityObserver* observer = accessibilityObserver())
+            observer->windowDestroyed(*this);
         if (timer_)
             if (UIA::Application* application = UIA::Application::current())
                 application->timerManager().removeTimer(timer_);

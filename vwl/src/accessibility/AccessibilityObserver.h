@@ -1,0 +1,31 @@
+#pragma once
+
+#include "gp/src/common/String.h"
+
+namespace UIA {
+class EventTarget;
+}
+
+namespace VWL {
+
+class Pane;
+
+// Hears about the widget windows, so that an accessibility layer can derive
+// its tree from theirs. None is installed unless the program starts one; all
+// calls come on the UI thread.
+class AccessibilityObserver {
+public:
+    virtual ~AccessibilityObserver() = default;
+    // `window` is the target the window's platform events are posted to.
+    virtual void windowCreated(Pane& pane, UIA::EventTarget& window, const GP::String& title) = 0;
+    virtual void windowDestroyed(Pane& pane) = 0;
+    // The window got (true) or lost the keyboard focus.
+    virtual void windowActivated(Pane& pane, bool active) = 0;
+    // After each update pass: the tree may have changed.
+    virtual void paneUpdated(Pane& pane) = 0;
+};
+
+void setAccessibilityObserver(AccessibilityObserver* observer);
+AccessibilityObserver* accessibilityObserver();
+
+} // namespace VWL
