@@ -28,7 +28,7 @@ const char* kindName(eKind kind) {
 }
 
 // The accessible tree under `widget` as a screen reader lists it, one line an object.
-void describe(const VWL::Widget& widget, int depth, std::string& out) {
+void describeAccessible(const VWL::Widget& widget, int depth, std::string& out) {
     std::vector<VWL::Widget*> children;
     VWL::AccessibleTree::childrenOf(widget, children);
     for (VWL::Widget* child : children) {
@@ -44,7 +44,7 @@ void describe(const VWL::Widget& widget, int depth, std::string& out) {
         if (VWL::Widget* caption = VWL::AccessibleTree::labelledBy(*child))
             out += " labelled-by '" + GP::toUtf8(VWL::AccessibleTree::nameOf(*caption)) + "'";
         out += "\n";
-        describe(*child, depth + 1, out);
+        describeAccessible(*child, depth + 1, out);
     }
 }
 
@@ -52,7 +52,7 @@ class WizardAccessibilityTest : public WizardFixture {
 protected:
     std::string tree() {
         std::string out;
-        describe(*wizard, 0, out);
+        describeAccessible(*wizard, 0, out);
         return out;
     }
 };
