@@ -1,7 +1,7 @@
 #include "wizard/AboutOverlay.h"
 
-#include "vwl/src/Bar.h"
-#include "vwl/src/Label.h"
+#include "vwl/src/widgets/Bar.h"
+#include "vwl/src/widgets/Label.h"
 
 void AboutOverlay::build(const tTexts& texts) {
     setText(u"");

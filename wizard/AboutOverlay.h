@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gp/src/common/String.h"
-#include "vwl/src/Button.h"
+#include "vwl/src/widgets/Button.h"
 
 #include <array>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vwl/src/Bar.h"
+#include "vwl/src/widgets/Bar.h"
 
 // The busy wheel: turns by one of its twelve picture frames on every second
 // tick while it runs, by setting its "step" attribute.

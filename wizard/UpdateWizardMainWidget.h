@@ -2,7 +2,7 @@
 
 #include "gp/src/common/String.h"
 #include "updater/UpdaterDescription.h"
-#include "vwl/src/Bar.h"
+#include "vwl/src/widgets/Bar.h"
 
 #include <functional>
 #include <memory>

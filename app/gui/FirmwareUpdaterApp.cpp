@@ -9,10 +9,10 @@
 #include "uia/src/Session.h"
 #include "uia/src/SingleInstanceGuard.h"
 #include "uia/src/WebAddress.h"
-#include "uia/src/WindowCreateParams.h"
 #include "updater/TARNUpdaterTexts.h"
 #include "updater/UpdaterDescription.h"
-#include "vwl/src/ManagerContainer.h"
+#include "vwl/src/style/ManagerContainer.h"
+#include "vwl/src/widgets/AlertDialog.h"
 #include "wizard/UpdateWizardMainWidget.h"
 
 #include <boost/bind/bind.hpp>
@@ -21,13 +21,6 @@ namespace {
 
 constexpr char16_t kQuitQuestion[] =
     u"An update is currently in progress.\nDo you really want to quit ?";
-
-// The stylesheet gives the wizard 628 x 336; the window is one pixel smaller each way.
-constexpr int kClientWidth = 627;
-constexpr int kClientHeight = 335;
-
-constexpr std::uint32_t kMainWindowStyle =
-    UIA::kStyleCaption | UIA::kStyleSystemMenu | UIA::kStyleMinimizeBox | UIA::kStyleClipChildren;
 
 } // namespace
 
@@ -46,6 +39,7 @@ bool FirmwareUpdaterApp::start() {
     setApplicationName(description->applicationName);
     if (!VWL::App::start())
         return false;
+    GP::setAlertProvider(VWL::AlertDialog::provider(managerContainer()));
 
     // One instance per user and session: another desktop of the same user gets a window of its own.
     const GP::String session = UIA::sessionName();
@@ -69,17 +63,9 @@ bool FirmwareUpdaterApp::start() {
                          description->findDeviceInUpdateMode(), description->startUpdate(),
                          description->getDeviceInfo());
 
-    window_ = std::make_unique<UpdaterMainWindow>(wizard_);
-    window_->setStyleSet(managerContainer().sharedStyles());
-    wizard_->setName(u"FirmwareUpdaterMainWidget");
-    window_->setRootWidget(wizard_);
-
-    UIA::tWindowCreateParams params;
-    params.flags = UIA::kTitleGiven | UIA::kSizeGiven | UIA::kSizeIsClientSize;
-    params.title = description->windowTitle();
-    params.right = kClientWidth;
-    params.bottom = kClientHeight;
-    if (!window_->create(params, UIA::kNormalWindow, kMainWindowStyle))
+    window_ = UpdaterMainWindow::open(wizard_, managerContainer().sharedStyles(),
+                                      description->windowTitle());
+    if (!window_)
         return false;
     if (module())
         module()->setMainWindow(window_.get());
@@ -89,6 +75,7 @@ bool FirmwareUpdaterApp::start() {
 }
 
 void FirmwareUpdaterApp::finish() {
+    GP::setAlertProvider(nullptr);
     VWL::App::finish();
     window_.reset();
     aboutCommand.clear();

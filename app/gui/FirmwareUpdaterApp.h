@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vwl/src/App.h"
+#include "vwl/src/widgets/App.h"
 
 #include <boost/function.hpp>
 #include <memory>

@@ -9,7 +9,7 @@
 #include "updater/TARNUpdaterTexts.h"
 #include "updater/TARNUpdaterUpgradeLogic.h"
 #include "updater/UpdaterDescription.h"
-#include "vwl/src/Library.h"
+#include "vwl/src/style/Library.h"
 
 // Runs the module's tick work on the application's 40 ms timer.
 class TickWork : public UIA::EventTarget {

@@ -1,7 +1,7 @@
 #include "resources/tests/PictureUses.h"
 
-#include "vwl/src/StyleDump.h"
-#include "vwl/src/StyleParser2.h"
+#include "vwl/src/style/StyleDump.h"
+#include "vwl/src/style/StyleParser2.h"
 
 namespace TarnResourcesTest {
 

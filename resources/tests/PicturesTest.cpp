@@ -1,6 +1,6 @@
 #include "gp/src/common/Resources.h"
 #include "resources/tests/PictureUses.h"
-#include "vwl/src/Picture.h"
+#include "vwl/src/gfx/Picture.h"
 
 #include <algorithm>
 #include <cctype>

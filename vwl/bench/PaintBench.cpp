@@ -2,9 +2,9 @@
 // text the updater shows (the failure text, in the information label's font),
 // measured and drawn line by line with a warm glyph cache, and once cold.
 #include "gp/src/common/Resources.h"
-#include "vwl/src/BackgroundDrawingCanvas.h"
-#include "vwl/src/Font.h"
-#include "vwl/src/Picture.h"
+#include "vwl/src/gfx/BackgroundDrawingCanvas.h"
+#include "vwl/src/gfx/Font.h"
+#include "vwl/src/gfx/Picture.h"
 
 #include <benchmark/benchmark.h>
 #include <vector>

@@ -2,11 +2,11 @@
 // without its pictures and fonts, parser throughput on a large stylesheet,
 // and a property read with a warm cache.
 #include "gp/src/common/Resources.h"
-#include "vwl/src/LogListeners.h"
-#include "vwl/src/ManagerContainer.h"
-#include "vwl/src/StyleElement.h"
-#include "vwl/src/StyleParser2.h"
-#include "vwl/src/StyleSet.h"
+#include "vwl/src/style/LogListeners.h"
+#include "vwl/src/style/ManagerContainer.h"
+#include "vwl/src/style/StyleElement.h"
+#include "vwl/src/style/StyleParser2.h"
+#include "vwl/src/style/StyleSet.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>

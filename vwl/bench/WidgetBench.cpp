@@ -1,6 +1,6 @@
 // The toolkit's frame costs on the updater's stylesheet and pictures, in a
 // headless 628 x 336 window.
-#include "vwl/src/ManagerContainer.h"
+#include "vwl/src/style/ManagerContainer.h"
 #include "vwl/testing/UpdaterLikeTree.h"
 #include "vwl/testing/WindowFixture.h"
 

@@ -2,7 +2,7 @@
 // decode and load without a crash, a hang, a sanitizer report or a memory
 // blow-up. Run it with ./tarn fuzz.
 #include "vwl/fuzz/SkinInput.h"
-#include "vwl/src/LogListeners.h"
+#include "vwl/src/style/LogListeners.h"
 
 #include <cstdlib>
 #include <filesystem>

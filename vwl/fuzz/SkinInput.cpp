@@ -1,7 +1,7 @@
 #include "vwl/fuzz/SkinInput.h"
 
-#include "vwl/src/ManagerContainer.h"
-#include "vwl/src/Picture.h"
+#include "vwl/src/gfx/Picture.h"
+#include "vwl/src/style/ManagerContainer.h"
 
 #include <filesystem>
 #include <fstream>

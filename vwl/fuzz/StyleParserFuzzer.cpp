@@ -1,10 +1,10 @@
 // libFuzzer target: any bytes must parse, compile and match without a crash,
 // a hang or a sanitizer report. Run it with ./tarn fuzz.
-#include "vwl/src/ManagerContainer.h"
-#include "vwl/src/Storage.h"
-#include "vwl/src/StyleElement.h"
-#include "vwl/src/StyleParser2.h"
-#include "vwl/src/StyleSet.h"
+#include "vwl/src/style/ManagerContainer.h"
+#include "vwl/src/style/Storage.h"
+#include "vwl/src/style/StyleElement.h"
+#include "vwl/src/style/StyleParser2.h"
+#include "vwl/src/style/StyleSet.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "vwl/src/Pane.h"
-#include "vwl/src/Widget.h"
+#include "vwl/src/widgets/Pane.h"
+#include "vwl/src/widgets/Widget.h"
 #include "vwl/testing/StyleFixture.h"
 
 #include <memory>

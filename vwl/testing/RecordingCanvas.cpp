@@ -1,8 +1,8 @@
 #include "vwl/testing/RecordingCanvas.h"
 
-#include "vwl/src/Font.h"
-#include "vwl/src/Picture.h"
-#include "vwl/src/TextLayout.h"
+#include "vwl/src/gfx/Font.h"
+#include "vwl/src/gfx/Picture.h"
+#include "vwl/src/gfx/TextLayout.h"
 
 #include <climits>
 #include <sstream>

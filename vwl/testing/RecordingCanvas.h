@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vwl/src/Canvas.h"
+#include "vwl/src/gfx/Canvas.h"
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "vwl/src/StyleParser2.h"
-#include "vwl/src/StyleResources.h"
-#include "vwl/src/StyleSet.h"
+#include "vwl/src/style/StyleParser2.h"
+#include "vwl/src/style/StyleResources.h"
+#include "vwl/src/style/StyleSet.h"
 
 #include <memory>
 #include <stdexcept>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "vwl/src/Bar.h"
-#include "vwl/src/Button.h"
-#include "vwl/src/Label.h"
-#include "vwl/src/MultilineLabel.h"
+#include "vwl/src/widgets/Bar.h"
+#include "vwl/src/widgets/Button.h"
+#include "vwl/src/widgets/Label.h"
+#include "vwl/src/widgets/MultilineLabel.h"
 
 #include <memory>
 

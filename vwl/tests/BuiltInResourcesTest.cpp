@@ -1,6 +1,6 @@
 #include "FakeElement.h"
 #include "ParserFixture.h"
-#include "vwl/src/ManagerContainer.h"
+#include "vwl/src/style/ManagerContainer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

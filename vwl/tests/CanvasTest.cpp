@@ -1,5 +1,5 @@
 #include "PaintFixture.h"
-#include "vwl/src/BackgroundDrawingCanvas.h"
+#include "vwl/src/gfx/BackgroundDrawingCanvas.h"
 #include "vwl/src/raster/PictureBlit.h"
 #include "vwl/testing/RecordingCanvas.h"
 

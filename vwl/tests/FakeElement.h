@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vwl/src/StyleElement.h"
+#include "vwl/src/style/StyleElement.h"
 
 #include <map>
 #include <string>

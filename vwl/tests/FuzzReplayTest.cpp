@@ -1,7 +1,7 @@
 #include "ParserFixture.h"
 #include "vwl/fuzz/SkinInput.h"
-#include "vwl/src/StyleParser2.h"
-#include "vwl/src/StyleSet.h"
+#include "vwl/src/style/StyleParser2.h"
+#include "vwl/src/style/StyleSet.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,9 +1,9 @@
-#include "vwl/src/ManagerContainer.h"
+#include "vwl/src/style/ManagerContainer.h"
 
 #include "FakeElement.h"
 #include "ParserFixture.h"
-#include "vwl/src/Storage.h"
-#include "vwl/src/StyleDump.h"
+#include "vwl/src/style/Storage.h"
+#include "vwl/src/style/StyleDump.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,8 +1,8 @@
-#include "vwl/src/Bar.h"
-#include "vwl/src/Label.h"
-#include "vwl/src/ManagerContainer.h"
-#include "vwl/src/MultilineLabel.h"
-#include "vwl/src/TextLayout.h"
+#include "vwl/src/gfx/TextLayout.h"
+#include "vwl/src/style/ManagerContainer.h"
+#include "vwl/src/widgets/Bar.h"
+#include "vwl/src/widgets/Label.h"
+#include "vwl/src/widgets/MultilineLabel.h"
 #include "vwl/testing/PaneFixture.h"
 
 #include <gtest/gtest.h>

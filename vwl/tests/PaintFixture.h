@@ -1,8 +1,8 @@
 #pragma once
 
 #include "gp/src/common/Resources.h"
-#include "vwl/src/Font.h"
-#include "vwl/src/Picture.h"
+#include "vwl/src/gfx/Font.h"
+#include "vwl/src/gfx/Picture.h"
 #include "vwl/src/raster/BitmapView.h"
 
 #include <memory>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "gp/src/common/String.h"
-#include "vwl/src/LogListeners.h"
-#include "vwl/src/StyleParser2.h"
+#include "vwl/src/style/LogListeners.h"
+#include "vwl/src/style/StyleParser2.h"
 
 #include <string>
 #include <vector>

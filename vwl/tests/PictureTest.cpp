@@ -1,4 +1,4 @@
-#include "vwl/src/Picture.h"
+#include "vwl/src/gfx/Picture.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,4 +1,4 @@
-#include "vwl/src/StretchedPictureCache.h"
+#include "vwl/src/gfx/StretchedPictureCache.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

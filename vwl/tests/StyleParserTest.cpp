@@ -1,6 +1,6 @@
 #include "ParserFixture.h"
-#include "vwl/src/StyleDump.h"
-#include "vwl/src/StyleParser2.h"
+#include "vwl/src/style/StyleDump.h"
+#include "vwl/src/style/StyleParser2.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,8 +1,8 @@
 #include "FakeElement.h"
 #include "ParserFixture.h"
-#include "vwl/src/StyleDump.h"
-#include "vwl/src/StyleParser2.h"
-#include "vwl/src/StyleSet.h"
+#include "vwl/src/style/StyleDump.h"
+#include "vwl/src/style/StyleParser2.h"
+#include "vwl/src/style/StyleSet.h"
 
 #include <gtest/gtest.h>
 

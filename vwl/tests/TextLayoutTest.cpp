@@ -1,8 +1,8 @@
-#include "vwl/src/TextLayout.h"
+#include "vwl/src/gfx/TextLayout.h"
 
 #include "PaintFixture.h"
-#include "vwl/src/Canvas.h"
-#include "vwl/src/GlyphCache.h"
+#include "vwl/src/gfx/Canvas.h"
+#include "vwl/src/gfx/GlyphCache.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "gp/src/common/Log.h"
-#include "vwl/src/Bar.h"
-#include "vwl/src/Label.h"
+#include "vwl/src/widgets/Bar.h"
+#include "vwl/src/widgets/Label.h"
 #include "vwl/testing/PaneFixture.h"
 
 #include <gtest/gtest.h>

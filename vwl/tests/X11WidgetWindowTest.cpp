@@ -7,10 +7,10 @@
 #include "tests/support/XServer.h"
 #include "uia/src/Application.h"
 #include "uia/src/MessageLoop.h"
-#include "uia/src/headless/HeadlessTimerBridge.h"
-#include "vwl/src/Bar.h"
-#include "vwl/src/Button.h"
-#include "vwl/src/Window.h"
+#include "uia/testing/HeadlessTimerBridge.h"
+#include "vwl/src/widgets/Bar.h"
+#include "vwl/src/widgets/Button.h"
+#include "vwl/src/widgets/Window.h"
 #include "vwl/testing/StyleFixture.h"
 // clang-format off
 // Xlib last: its macros (None) would rename the toolkit's names.

@@ -1,10 +1,10 @@
 // tarn-stylesheet: checks stylesheets and shows how they were read, for
 // people who make skins.
 #include "gp/src/common/PrintableText.h"
-#include "vwl/src/CompiledSelector.h"
-#include "vwl/src/LogListeners.h"
-#include "vwl/src/StyleDump.h"
-#include "vwl/src/StyleParser2.h"
+#include "vwl/src/style/CompiledSelector.h"
+#include "vwl/src/style/LogListeners.h"
+#include "vwl/src/style/StyleDump.h"
+#include "vwl/src/style/StyleParser2.h"
 
 #include <cstdio>
 #include <cstring>

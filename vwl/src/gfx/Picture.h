@@ -1,0 +1,72 @@
+#pragma once
+
+#include "vwl/src/gfx/StretchedPictureCache.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace VWL {
+
+class IStorage;
+
+// The picture settings a style gives: frames of an animation (stacked
+// vertically, frame 0 at the top) and the fixed borders kept unscaled when the
+// picture is resized.
+struct tPictureProperties {
+    int animations = 1;
+    int fixedTop = 0;
+    int fixedBottom = 0;
+    int fixedLeft = 0;
+    int fixedRight = 0;
+    bool resizableHorizontally = false;
+    bool resizableVertically = false;
+
+    bool operator==(const tPictureProperties& o) const;
+    bool operator<(const tPictureProperties& o) const;
+};
+
+// A decoded picture: 32-bit ARGB pixels (alpha in the top byte), row by row.
+// Pictures made from one another share their pixels.
+class Picture {
+public:
+    // The largest picture decoded: 4096 x 4096 pixels (64 MiB of pixels), no
+    // side longer than 16384. A PNG whose header claims more pixels than its
+    // data could hold compressed is refused before anything is allocated.
+    static constexpr std::uint64_t kMaxPixels = 4096 * 4096;
+
+    // Decodes a PNG; empty when the data is not a complete, valid PNG.
+    static std::shared_ptr<Picture> decodePng(const unsigned char* data, std::size_t size,
+                                              std::string* error = nullptr);
+
+    // The same pixels with other properties; nothing is decoded or copied.
+    std::shared_ptr<Picture> withProperties(const tPictureProperties& properties) const;
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    const std::vector<std::uint32_t>& pixels() const { return *pixels_; }
+    std::uint32_t pixel(int x, int y) const {
+        return (*pixels_)[static_cast<std::size_t>(y) * width_ + x];
+    }
+
+    void setProperties(const tPictureProperties& properties) { properties_ = properties; }
+    const tPictureProperties& properties() const { return properties_; }
+    int frameCount() const { return properties_.animations > 0 ? properties_.animations : 1; }
+    int frameHeight() const { return height_ / frameCount(); }
+    // The top row of a frame; indices outside the frames are clamped.
+    int frameTop(int index) const;
+
+    // Recent stretched renderings of this picture's frames.
+    StretchedPictureCache& stretchedRenderings() const { return *stretched_; }
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    std::shared_ptr<const std::vector<std::uint32_t>> pixels_ =
+        std::make_shared<const std::vector<std::uint32_t>>();
+    tPictureProperties properties_;
+    std::unique_ptr<StretchedPictureCache> stretched_ = std::make_unique<StretchedPictureCache>();
+};
+
+} // namespace VWL

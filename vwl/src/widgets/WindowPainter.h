@@ -1,0 +1,21 @@
+#pragma once
+
+#include "uia/src/BackBuffer.h"
+#include "vwl/src/gfx/Region.h"
+
+namespace VWL {
+
+class Pane;
+
+// Paints a pane's invalid region into its window's back buffer; the canvas
+// marks exactly what it drew as damaged, so only that reaches the screen.
+class WindowPainter {
+public:
+    Region paint(Pane& pane, UIA::BackBuffer& buffer);
+    long paints() const { return paints_; }
+
+private:
+    long paints_ = 0;
+};
+
+} // namespace VWL
