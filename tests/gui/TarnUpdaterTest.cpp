@@ -263,6 +263,12 @@ TEST_F(TarnUpdaterTest, EndsTheLaunchersStartupNotification) {
         if (line.rfind("StartupWMClass=", 0) == 0)
             wmClass = line.substr(15);
     EXPECT_EQ(wmClass, windowClass);
+
+    // A second start from the launcher shows no window of its own: it ends its launch too.
+    const TestSupport::tProgramResult second =
+        desktop.runAnother({"--simulate", kNeedsUpdate}, {"DESKTOP_STARTUP_ID=second_TIME43"});
+    EXPECT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_EQ(reader.waitForMessage(10s), "remove: ID=\"second_TIME43\"");
 }
 
 // Without a display the program says so in one line and points to the command line.

@@ -36,7 +36,8 @@ public:
                 const std::vector<std::string>& environment = {});
     TestSupport::ChildProcess& program() { return program_; }
     // Runs another tarn-updater to its end (a second start) and returns its result.
-    TestSupport::tProgramResult runAnother(const std::vector<std::string>& arguments);
+    TestSupport::tProgramResult runAnother(const std::vector<std::string>& arguments,
+                                           const std::vector<std::string>& environment = {});
 
     // The wizard's states in the order it showed them, as logged.
     std::vector<std::string> states() const;

@@ -1,6 +1,7 @@
 #include "uia/src/x11/X11StartupNotification.h"
 
 #include <X11/Xatom.h>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -50,6 +51,15 @@ void completeStartupNotification(const X11Connection& connection, Window window)
     if (id.empty())
         return;
     ::Display* display = connection.get();
+    if (window == 0) {
+        // The messages name a window of their sender's: one made for them.
+        const Window sender = XCreateWindow(display, DefaultRootWindow(display), -1, -1, 1, 1, 0, 0,
+                                            InputOnly, CopyFromParent, 0, nullptr);
+        sendToRoot(connection, sender, "remove: ID=" + quoted(id));
+        XDestroyWindow(display, sender);
+        XFlush(display);
+        return;
+    }
     // The window manager ties the window to the launch by this property.
     XChangeProperty(display, window, connection.atom("_NET_STARTUP_ID"),
                     connection.atom("UTF8_STRING"), 8, PropModeReplace,
