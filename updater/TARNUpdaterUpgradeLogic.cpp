@@ -1,5 +1,6 @@
 #include "updater/TARNUpdaterUpgradeLogic.h"
 
+#include "gp/src/common/ServedWait.h"
 #include "updater/FirmwareCatalogue.h"
 #include "updater/UpdateWorker.h"
 #include "vhl2/src/DFUDevice.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr auto kJoinWait = boost::chrono::milliseconds(500);
+constexpr std::chrono::milliseconds kJoinWait(500);
 constexpr int kUpdatedDeviceScans = 2;
 
 GP::String decimal(int value) {
@@ -176,16 +177,25 @@ void TARNUpdaterUpgradeLogic::getDeviceInfo(VHL2::USBDeviceInfo& info, GP::Strin
                       (revision == newestMainRevision && auxRevision < expectedAux);
 }
 
+bool TARNUpdaterUpgradeLogic::joinWorker() {
+    // The window's thread stays served while it waits for the worker.
+    return GP::attemptServed(
+        [this](std::chrono::milliseconds slice) {
+            return worker_.try_join_for(boost::chrono::milliseconds(slice.count()));
+        },
+        kJoinWait);
+}
+
 bool TARNUpdaterUpgradeLogic::isUpdateRunning() {
     if (!worker_.joinable())
         return false;
-    return !worker_.try_join_for(kJoinWait);
+    return !joinWorker();
 }
 
 void TARNUpdaterUpgradeLogic::onWindowCreated(VWL::Window<UIA::StandaloneWindow>*) {}
 
 void TARNUpdaterUpgradeLogic::stopUpdate() {
-    const bool joined = worker_.joinable() && worker_.try_join_for(kJoinWait);
+    const bool joined = worker_.joinable() && joinWorker();
     if (!joined)
         worker_.interrupt();
 }

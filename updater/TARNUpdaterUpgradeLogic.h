@@ -64,6 +64,8 @@ public:
     bool updatedDeviceAmbiguous() const { return updatedAmbiguous_; }
 
 private:
+    // Joins the worker within the quit guard's 500 ms; true when it has ended.
+    bool joinWorker();
     bool scanForUpdatedDevice();
 
     std::shared_ptr<VHL2::DFUDevice> device_;

@@ -60,3 +60,7 @@ void AboutOverlay::showOver(int x, int y, int width, int height) {
 void AboutOverlay::hide() {
     setVisible(false);
 }
+
+void AboutOverlay::layout() {
+    arrangeChildren(VWL::Bar::LeftToRight, 0);
+}

@@ -35,6 +35,9 @@ public:
     // Places it over a widget of this position and size, with the panel centred, and shows it.
     void showOver(int x, int y, int width, int height);
     void hide();
+    // The panel is arranged again in each layout, once its own style (its
+    // outer margins) has been read, and not only when the overlay is shown.
+    void layout() override;
 
     const std::shared_ptr<VWL::Label>& titleLabel() const { return title_; }
     const std::shared_ptr<VWL::Label>& versionLabel() const { return version_; }

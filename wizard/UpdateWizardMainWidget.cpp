@@ -2,6 +2,7 @@
 
 #include "gp/src/common/Clock.h"
 #include "gp/src/common/Log.h"
+#include "gp/src/common/ServedWait.h"
 #include "uia/src/Application.h"
 #include "uia/src/Events.h"
 #include "updater/FirmwareCatalogue.h"
@@ -278,7 +279,7 @@ void UpdateWizardMainWidget::onAction() {
         return;
     }
     case kStateUpdateAvailable:
-        if (enterUpdateMode_()) {
+        if (takenWhile(enterUpdateMode_)) {
             enterUpdating();
         } else {
             showState(kStateBootFailed);
@@ -286,7 +287,9 @@ void UpdateWizardMainWidget::onAction() {
         }
         return;
     case kStateBootFailed:
-        if (findDeviceInUpdateMode_() || (scanForDevice_() && enterUpdateMode_()))
+        if (takenWhile([this] {
+                return findDeviceInUpdateMode_() || (scanForDevice_() && enterUpdateMode_());
+            }))
             enterUpdating();
         return;
     case kStateUpdating:
@@ -301,6 +304,15 @@ void UpdateWizardMainWidget::onAction() {
     default:
         return;
     }
+}
+
+bool UpdateWizardMainWidget::takenWhile(const std::function<bool()>& step) {
+    // The keyboard takes seconds to restart, during which the window is still
+    // drawn: the pressed button shows that it was taken, and cannot be taken twice.
+    actionButton_->setEnabled(false);
+    const bool done = step();
+    actionButton_->setEnabled(true);
+    return done;
 }
 
 void UpdateWizardMainWidget::enterUpdating() {
@@ -321,7 +333,7 @@ void UpdateWizardMainWidget::onTimer() {
     if (status > 0) {
         bool found = scanForDevice_();
         if (!found) {
-            GP::currentClock().sleepFor(kMissingKeyboardWait);
+            GP::waitServed(kMissingKeyboardWait);
             found = scanForDevice_();
         }
         if (found) {

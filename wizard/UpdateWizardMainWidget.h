@@ -76,6 +76,8 @@ private:
     // Fills the three value labels from a fresh device record; returns the record's product id.
     int readDeviceInfo(bool& updateAvailable);
     void enterUpdating();
+    // Runs a step of the logic that blocks for seconds, with the action button shown as taken.
+    bool takenWhile(const std::function<bool()>& step);
     void setFocusMarker(bool onAction);
     void pressFocusedButton();
 

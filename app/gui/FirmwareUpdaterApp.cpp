@@ -1,5 +1,6 @@
 #include "app/gui/FirmwareUpdaterApp.h"
 
+#include "app/gui/BusyWindowServer.h"
 #include "app/gui/UpdaterMainWindow.h"
 #include "gp/src/common/Alert.h"
 #include "gp/src/common/Log.h"
@@ -13,6 +14,7 @@
 #include "updater/UpdaterDescription.h"
 #include "vwl/src/style/ManagerContainer.h"
 #include "vwl/src/widgets/AlertDialog.h"
+#include "wizard/SpinningProgressWheel.h"
 #include "wizard/UpdateWizardMainWidget.h"
 
 #include <boost/bind/bind.hpp>
@@ -71,11 +73,22 @@ bool FirmwareUpdaterApp::start() {
         module()->setMainWindow(window_.get());
     else
         setMainWindow(window_.get());
+    UpdateWizardMainWidget* wizard = wizard_.get();
+    UpdaterMainWindow* window = window_.get();
+    busyServer_ = std::make_unique<BusyWindowServer>(
+        messageLoop(), *window, [window] { window->update(); },
+        [wizard] {
+            // The wheel turns as the wizard's own tick would turn it; the wizard itself is busy.
+            SpinningProgressWheel& wheel = wizard->wheel();
+            if (wheel.isVisible() && wheel.running())
+                wheel.onTimer();
+        });
     return true;
 }
 
 void FirmwareUpdaterApp::finish() {
     GP::setAlertProvider(nullptr);
+    busyServer_.reset();
     VWL::App::finish();
     window_.reset();
     aboutCommand.clear();

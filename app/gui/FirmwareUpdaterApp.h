@@ -9,6 +9,7 @@ namespace UIA {
 class SingleInstanceGuard;
 }
 
+class BusyWindowServer;
 class UpdaterDescription;
 class UpdaterMainWindow;
 class UpdateWizardMainWidget;
@@ -40,4 +41,6 @@ private:
     std::unique_ptr<UIA::SingleInstanceGuard> guard_;
     std::shared_ptr<UpdateWizardMainWidget> wizard_;
     std::unique_ptr<UpdaterMainWindow> window_;
+    // Serves the window during the logic's blocking waits.
+    std::unique_ptr<BusyWindowServer> busyServer_;
 };

@@ -7,11 +7,14 @@
 #include "tests/support/Watchdog.h"
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <sys/select.h>
 #include <thread>
 #include <unistd.h>
 
@@ -168,10 +171,215 @@ TEST_F(TarnUpdaterTest, YesEndsTheProgramDuringTheUpdate) {
     ASSERT_TRUE(desktop.key(dialog, "Tab"));
     ASSERT_TRUE(desktop.key(dialog, "Return"));
     EXPECT_EQ(desktop.program().wait(10s), 0) << tail();
-    EXPECT_NE(tail().find("UI.App: quitting during the update: the worker is asked to stop"),
+    // The window keeps painting while the worker is given its 500 ms: the line may be far from the
+    // end.
+    EXPECT_NE(desktop.program().output().find(
+                  "UI.App: quitting during the update: the worker is asked to stop"),
               std::string::npos)
         << tail();
     EXPECT_FALSE(contains(desktop.states(), "Finished"));
+}
+
+// Pings a window every 100 ms as a window manager does (_NET_WM_PING in a
+// WM_PROTOCOLS message, answered by sending it back to the root window), on a
+// connection of its own, and measures each answer.
+class WindowManagerPing {
+public:
+    WindowManagerPing(const std::string& display, ::Window window)
+        : x_(XOpenDisplay(display.c_str())), window_(window) {
+        if (!x_)
+            return;
+        protocols_ = XInternAtom(x_, "WM_PROTOCOLS", False);
+        ping_ = XInternAtom(x_, "_NET_WM_PING", False);
+        XSelectInput(x_, DefaultRootWindow(x_), SubstructureNotifyMask);
+        XSync(x_, False);
+        thread_ = std::thread([this] { run(); });
+    }
+    ~WindowManagerPing() {
+        stop();
+        if (x_)
+            XCloseDisplay(x_);
+    }
+    bool ok() const { return x_ != nullptr; }
+
+    // Stops pinging and gives the last answers time to come.
+    void stop() {
+        if (!thread_.joinable())
+            return;
+        stopping_ = true;
+        thread_.join();
+    }
+    struct tPing {
+        std::chrono::steady_clock::time_point sent;
+        long latencyMs = -1; // -1: no answer
+    };
+    std::vector<tPing> pings() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return pings_;
+    }
+    // Pings sent in [from, to) and how many of them were answered late or never.
+    int sentBetween(std::chrono::steady_clock::time_point from,
+                    std::chrono::steady_clock::time_point to, int& bad, long& worstMs) const {
+        int sent = 0;
+        bad = 0;
+        worstMs = 0;
+        for (const tPing& p : pings()) {
+            if (p.sent < from || p.sent >= to)
+                continue;
+            ++sent;
+            if (p.latencyMs < 0 || p.latencyMs > 200)
+                ++bad;
+            worstMs = p.latencyMs < 0 ? 100000 : std::max(worstMs, p.latencyMs);
+        }
+        return sent;
+    }
+
+private:
+    static constexpr long kFirstId = 0x10000000;
+
+    void send(long id) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window_;
+        event.xclient.message_type = protocols_;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = long(ping_);
+        event.xclient.data.l[1] = id; // the timestamp field, matched in the answer
+        event.xclient.data.l[2] = long(window_);
+        XSendEvent(x_, window_, False, NoEventMask, &event);
+        XFlush(x_);
+    }
+    void receive() {
+        while (XPending(x_)) {
+            XEvent event;
+            XNextEvent(x_, &event);
+            if (event.type != ClientMessage || event.xclient.message_type != protocols_ ||
+                Atom(event.xclient.data.l[0]) != ping_ ||
+                ::Window(event.xclient.data.l[2]) != window_)
+                continue;
+            const long index = event.xclient.data.l[1] - kFirstId;
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (index >= 0 && index < long(pings_.size()) && pings_[index].latencyMs < 0)
+                pings_[index].latencyMs =
+                    long(std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now() - pings_[index].sent)
+                             .count());
+        }
+    }
+    void run() {
+        using clock = std::chrono::steady_clock;
+        auto next = clock::now();
+        auto end = clock::time_point::max();
+        while (clock::now() < end) {
+            if (stopping_ && end == clock::time_point::max())
+                end = clock::now() + 300ms;
+            if (end == clock::time_point::max() && clock::now() >= next) {
+                long id;
+                {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    id = kFirstId + long(pings_.size());
+                    pings_.push_back({clock::now()});
+                }
+                send(id);
+                next += 100ms;
+            }
+            receive();
+            fd_set readable;
+            FD_ZERO(&readable);
+            FD_SET(ConnectionNumber(x_), &readable);
+            timeval timeout{0, 5000};
+            select(ConnectionNumber(x_) + 1, &readable, nullptr, nullptr, &timeout);
+        }
+        receive();
+    }
+
+    ::Display* x_;
+    ::Window window_;
+    Atom protocols_ = 0, ping_ = 0;
+    std::thread thread_;
+    std::atomic<bool> stopping_{false};
+    mutable std::mutex mutex_;
+    std::vector<tPing> pings_;
+};
+
+// The action button as the last widget tree before `until` drew it.
+std::string lastActionButtonLine(const std::string& output, std::size_t from, std::size_t until) {
+    std::string line;
+    for (std::size_t at = output.find("#FirmwareUpdaterButtonAction", from);
+         at != std::string::npos && at < until;
+         at = output.find("#FirmwareUpdaterButtonAction", at + 1))
+        line = output.substr(at, output.find('\n', at) - at);
+    return line;
+}
+
+// The window manager's pings are answered within 200 ms through the three
+// waits that block the window's thread: the keyboard's restart after UPDATE
+// the quit guard's join, and the keyboard that is not back at
+// once after the update. The taken button shows disabled, not held down.
+TEST_F(TarnUpdaterTest, AnswersPingsDuringEveryWait) {
+    using clock = std::chrono::steady_clock;
+    // Back only 7 s after each restart: the 5 s wait after the detach ends
+    // without it (RETRY then finds it), and so does the worker's, which makes
+    // the wizard wait 5 s more.
+    const ::Window window =
+        launchAndWait({"--simulate", "model=49,rev=68,aux=12,return-ms=7000"}, "UpdateAvailable");
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(desktop.waitForWidget("FirmwareUpdaterButtonAction", true, 5s));
+    WindowManagerPing pinger(desktop.displayName(), window);
+    ASSERT_TRUE(pinger.ok());
+    std::this_thread::sleep_for(500ms);
+
+    // 1. UPDATE: detach and the 5 s wait.
+    const std::size_t mark = desktop.program().output().size();
+    const auto update = clock::now();
+    ASSERT_TRUE(desktop.clickWidget(window, "FirmwareUpdaterButtonAction"));
+    ASSERT_TRUE(desktop.waitForState("BootFailed", 15s)) << tail();
+    const auto bootFailed = clock::now();
+    EXPECT_GE(bootFailed - update, 5s);
+    {
+        const std::string out = desktop.program().output();
+        const std::string taken = lastActionButtonLine(out, mark, out.find("BootFailed", mark));
+        EXPECT_NE(taken.find("\"UPDATE\""), std::string::npos) << taken;
+        EXPECT_EQ(taken.find(":enabled"), std::string::npos) << taken;
+        EXPECT_EQ(taken.find(":down"), std::string::npos) << taken;
+    }
+
+    // 2. RETRY once the keyboard is back in update mode; the update starts at once.
+    std::this_thread::sleep_for(2500ms);
+    ASSERT_TRUE(desktop.clickWidget(window, "FirmwareUpdaterButtonAction"));
+    ASSERT_TRUE(desktop.waitForState("Updating", 10s)) << tail();
+    // 3. The close box while the worker runs: the guard joins for 500 ms, then asks.
+    std::this_thread::sleep_for(500ms);
+    const auto close = clock::now();
+    desktop.closeWindow(window);
+    const ::Window dialog = desktop.waitForWindow("TARN SERIES FIRMWARE UPDATER", 10s);
+    ASSERT_NE(dialog, 0u) << tail();
+    const auto asked = clock::now();
+    ASSERT_TRUE(desktop.key(dialog, "Escape")); // No
+
+    // 4. The worker's 5 s wait, then the wizard's 5 s wait for the keyboard.
+    ASSERT_TRUE(desktop.waitForState("Finished", 40s)) << tail();
+    const auto finished = clock::now();
+    pinger.stop();
+
+    struct tPhase {
+        const char* name;
+        clock::time_point from, to;
+        int atLeast;
+    };
+    const tPhase phases[] = {{"restart after UPDATE", update, bootFailed, 45},
+                             {"quit guard", close, asked, 3},
+                             {"keyboard missing after the update", asked, finished, 80}};
+    for (const tPhase& phase : phases) {
+        int bad = 0;
+        long worst = 0;
+        const int sent = pinger.sentBetween(phase.from, phase.to, bad, worst);
+        EXPECT_GE(sent, phase.atLeast) << phase.name;
+        EXPECT_EQ(bad, 0) << phase.name << ": " << bad << " of " << sent
+                          << " pings unanswered within 200 ms, the worst " << worst << " ms";
+    }
+    ASSERT_TRUE(desktop.key(window, "Escape"));
+    EXPECT_EQ(desktop.program().wait(10s), 0) << tail();
 }
 
 // A second start hands over its file, brings the first window forward and ends.

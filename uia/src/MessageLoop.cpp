@@ -169,6 +169,39 @@ bool MessageLoop::runUntil(const std::function<bool()>& done, std::chrono::milli
     return true;
 }
 
+void MessageLoop::serveRestricted(int timeoutMs,
+                                  const std::function<eTriage(const tMessage&)>& triage) {
+    // Kept messages are still queued, so the sources alone decide how long this waits.
+    waiter_->wait(timeoutMs);
+    std::vector<tMessage> taken;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        taken.assign(std::make_move_iterator(queue_.begin() + std::ptrdiff_t(head_)),
+                     std::make_move_iterator(queue_.end()));
+        queue_.clear();
+        head_ = 0;
+    }
+    std::vector<tMessage> kept;
+    for (tMessage& message : taken) {
+        switch (triage(message)) {
+        case eTriage::kServe:
+            dispatch(message);
+            break;
+        case eTriage::kKeep:
+            kept.push_back(std::move(message));
+            break;
+        case eTriage::kDrop:
+            break;
+        }
+    }
+    if (kept.empty())
+        return;
+    // Ahead of what was posted while serving: they came first.
+    std::lock_guard<std::mutex> lock(mutex_);
+    queue_.insert(queue_.begin() + std::ptrdiff_t(head_), std::make_move_iterator(kept.begin()),
+                  std::make_move_iterator(kept.end()));
+}
+
 void MessageLoop::forgetTarget(const EventTarget* target) {
     std::lock_guard<std::mutex> lock(mutex_);
     queue_.erase(std::remove_if(queue_.begin() + std::ptrdiff_t(head_), queue_.end(),

@@ -47,6 +47,15 @@ public:
     bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout,
                   TimerManager* timers = nullptr);
 
+    // A restricted pump for a thread that is busy inside a handler: waits up to
+    // `timeoutMs` on the platform's sources (the display answers the window
+    // manager's pings while it reads), then hands each message queued now to
+    // `triage`. Served messages are dispatched, dropped ones discarded, kept
+    // ones stay queued in their order for the loop that runs after the busy
+    // handler returns.
+    enum class eTriage { kServe, kDrop, kKeep };
+    void serveRestricted(int timeoutMs, const std::function<eTriage(const tMessage&)>& triage);
+
     // Drops the queued messages of a target that is going away.
     void forgetTarget(const EventTarget* target);
 

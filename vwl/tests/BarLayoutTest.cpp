@@ -100,6 +100,32 @@ TEST(BarLayout, HiddenFloatingAndExcludedChildrenAreSkipped) {
     }
 }
 
+// A child shown again takes its place in the same pass, and one shown for the
+// first time with the outer margins its style gives.
+TEST(BarLayout, AShownChildIsCountedInThePassThatShowsIt) {
+    for (int direction : {Bar::LeftToRight, Bar::RightToLeft, Bar::TopToBottom}) {
+        Row row(direction, "");
+        const UIA::tPoint a = row.a->position(), b = row.b->position();
+        row.a->setVisible(false);
+        row.f.update();
+        ASSERT_NE(row.b->position(), b) << direction;
+        row.a->setVisible(true);
+        row.f.update();
+        EXPECT_EQ(row.a->position(), a) << direction;
+        EXPECT_EQ(row.b->position(), b) << direction;
+    }
+    Row row(Bar::LeftToRight, "");
+    auto c = std::make_shared<Label>();
+    c->setVisible(false);
+    row.bar->addChild(c, u"C");
+    c->setText(u"c", "a");
+    row.f.update();
+    c->setVisible(true);
+    row.f.update();
+    // After A (1 + 30 + 3 + spacing 5) and B (1 + 40 + 3 + 5), at its own outer margins.
+    EXPECT_EQ(c->position(), (UIA::tPoint{39 + 49 + 1, 2}));
+}
+
 TEST(BarLayout, TheFlexibleChildTakesTheRest) {
     struct Case {
         int barWidth, expected;

@@ -65,7 +65,8 @@ TEST_F(ButtonFixture, PointerStatesFollowThePointer) {
     driver.press(u"ok");
     EXPECT_TRUE(ok->state(StateDown));
     EXPECT_TRUE(ok->state(StateInput));
-    EXPECT_TRUE(ok->state(StateFocus)); // buttons take the keyboard focus when pressed
+    // The key flags start clear: a click leaves the keyboard focus where it was.
+    EXPECT_FALSE(ok->state(StateFocus));
     driver.release(u"ok");
     EXPECT_FALSE(ok->state(StateDown));
     EXPECT_TRUE(ok->state(StateOver));
@@ -160,6 +161,7 @@ TEST_F(ButtonFixture, TheActivateKeyClicksTheFocusedButton) {
         Signals expected;
     };
     const Case cases[] = {{1, {"clicked"}}, {2, {"double-clicked"}}};
+    ok->setTakesKeys(true);
     f.window.setFocusWidget(ok.get());
     for (const Case& c : cases) {
         signals.clear();
@@ -175,6 +177,29 @@ TEST_F(ButtonFixture, TheActivateKeyClicksTheFocusedButton) {
     f.display.keyDown(f.handle(), UIA::kKeySpace);
     f.pump();
     EXPECT_TRUE(signals.empty());
+}
+
+// Hidden while held, the button is let go: shown again it does not repeat.
+TEST_F(ButtonFixture, AButtonHiddenWhilePressedIsReleased) {
+    driver.press(u"ok");
+    ok->setVisible(false);
+    f.pump();
+    ok->setVisible(true);
+    f.tick(10);
+    EXPECT_EQ(signals, (Signals{"entered", "pressed", "cancelled"}));
+    EXPECT_FALSE(ok->state(StateDown));
+}
+
+// A press on what lies on a button (a label, a panel) is the button's.
+TEST_F(ButtonFixture, APressOnAChildOfTheButtonIsTheButtons) {
+    auto label = std::make_shared<Bar>();
+    ok->addChild(label, u"inner");
+    label->setPosition(5, 5);
+    label->setSize(20, 10);
+    f.pump();
+    ASSERT_EQ(f.window.widgetAt(driver.centre(u"inner")), label.get());
+    driver.click(u"inner");
+    EXPECT_EQ(signals, (Signals{"entered", "pressed", "clicked"}));
 }
 
 } // namespace

@@ -64,6 +64,9 @@ TEST(MultilineText, Wraps) {
         // One character and a little room: the pair must not be split.
         {"a surrogate pair at the edge", 3, 2, u"abc\U0001F600d", {"abc", "\U0001F600d"}},
         {"a surrogate pair that fits", 4, 0, u"abc\U0001F600d", {"abc\U0001F600", "d"}},
+        // A break character that starts a line is no break point.
+        {"a blank at the start of a line", 4, 0, u"x\n bcdefg", {"x", " bcd", "efg"}},
+        {"a hyphen at the start of a line", 4, 0, u"x\n-bcdefg", {"x", "-bcd", "efg"}},
     };
     for (const Case& c : cases) {
         Wrapped w(c.width, c.extra);

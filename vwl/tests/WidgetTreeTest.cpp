@@ -168,6 +168,28 @@ TEST(WidgetTimers, AnInvisibleWidgetsTimerIsNotCountedDown) {
     EXPECT_EQ(label->timerCalls, 1);
 }
 
+// Started or stopped while hidden, the new count replaces the one the pane kept.
+TEST(WidgetTimers, AHiddenWidgetsNewCountReplacesTheOldOne) {
+    for (int ticks : {0, 4}) {
+        PaneFixture f;
+        auto bar = f.setRoot(std::make_shared<Bar>());
+        auto label = std::make_shared<CountingLabel>();
+        bar->addChild(label, u"l");
+        f.update();
+        label->startTimer(2);
+        label->setVisible(false);
+        f.update();
+        label->startTimer(ticks);
+        label->setVisible(true);
+        f.update();
+        for (int i = 0; i < 3; ++i)
+            f.pane.tick();
+        EXPECT_EQ(label->timerCalls, 0) << ticks;
+        f.pane.tick();
+        EXPECT_EQ(label->timerCalls, ticks == 4 ? 1 : 0) << ticks;
+    }
+}
+
 TEST(WidgetTimers, ATimerStartedBeforeThePaneWaitsInTheWidget) {
     PaneFixture f;
     auto label = std::make_shared<CountingLabel>();

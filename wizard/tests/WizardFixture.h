@@ -135,6 +135,9 @@ protected:
     VWL::TestSupport::WidgetDriver driver() { return {*this, *window}; }
     void click(const VWL::Widget& widget) { driver().click(widget.name()); }
     void key(int key) { driver().key(key); }
+    std::string describe(const VWL::Widget& widget) const {
+        return GP::toUtf8(widget.name()) + " in\n" + window->describeTree();
+    }
 
     std::unique_ptr<UIA::Application> application;
     VWL::ManagerContainer resources;

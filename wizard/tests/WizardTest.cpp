@@ -1,3 +1,4 @@
+#include "gp/src/common/ServedWait.h"
 #include "updater/TARNUpdaterTexts.h"
 #include "vwl/src/widgets/Button.h"
 #include "vwl/src/widgets/Label.h"
@@ -384,6 +385,108 @@ TEST_F(WizardFixture, TextStandsRightOfTheIconAfterTheUpdate) {
     ASSERT_EQ(stateName(), "Finished");
     EXPECT_GE(wizard->infoLabel().windowRect().left, wizard->infoIcon().windowRect().right);
     EXPECT_EQ(wizard->infoLabel().windowRect().left, textLeftBefore);
+}
+
+} // namespace
+
+namespace {
+
+// FINISH, like QUIT when the keyboard is up to date, stands at the right end
+// of the button panel, where the hidden action button would be.
+TEST_F(WizardFixture, TheOnlyButtonLeftStandsAtTheRightEnd) {
+    for (int result : {1, -2}) {
+        logic = ScriptedLogic{};
+        start();
+        pump();
+        const UIA::tRect rightEnd = wizard->actionButton().windowRect();
+        click(wizard->actionButton());
+        logic.finishUpdate(result);
+        tick();
+        pump();
+        ASSERT_EQ(stateName(), result > 0 ? "Finished" : "Failed");
+        EXPECT_EQ(wizard->quitButton().windowRect(), rightEnd) << describe(wizard->quitButton());
+    }
+}
+
+// A click on the box itself closes it, as one on the dimmed margin does; the
+// box stands where the overlay's margins and its own outer margins put it,
+// at the first opening too.
+TEST_F(WizardFixture, AboutBoxIsCentredAndAClickOnItClosesIt) {
+    start();
+    for (int opening = 0; opening < 2; ++opening) {
+        click(wizard->aboutButton());
+        AboutOverlay& overlay = wizard->overlay();
+        ASSERT_TRUE(overlay.isVisible());
+        pump();
+        const UIA::tRect panel = overlay.panel()->windowRect();
+        EXPECT_EQ(panel.left, overlay.windowRect().left + 89 + 16) << opening;
+        EXPECT_EQ(panel.top, overlay.windowRect().top + 31 + 10) << opening;
+        const UIA::tRect title = overlay.titleLabel()->visibleRect();
+        display.advanceTime(1000);
+        display.click(window->handle(),
+                      {(title.left + title.right) / 2, (title.top + title.bottom) / 2});
+        pump();
+        EXPECT_FALSE(overlay.isVisible()) << opening;
+    }
+}
+
+// A clicked button is not left with the keyboard focus, which the stylesheet
+// draws like a disabled button.
+TEST_F(WizardFixture, AClickedButtonIsNotDrawnDisabled) {
+    logic.scans = {false};
+    start();
+    click(wizard->actionButton());
+    EXPECT_EQ(window->focusWidget(), nullptr);
+    EXPECT_FALSE(wizard->actionButton().state(VWL::StateFocus));
+    EXPECT_EQ(describe(wizard->actionButton()).find(":focus"), std::string::npos);
+}
+
+// While the keyboard restarts, the window is served: UPDATE (and RETRY) shows
+// that it was taken, disabled and not held down.
+TEST_F(WizardFixture, TheTakenButtonIsDisabledDuringTheRestartWait) {
+    struct tSeen {
+        bool enabled;
+        bool down;
+    };
+    std::vector<tSeen> seen;
+    int served = 0;
+    // Repaints only, as the program's server does; the wizard's handlers do not run.
+    GP::ScopedWaitServer server([&](std::chrono::milliseconds) {
+        ++served;
+        loop.serveRestricted(0, [this](const UIA::tMessage& m) {
+            const bool repaint = m.target == window.get() &&
+                                 (m.eventCode == VWL::StandaloneWidgetWindow::kUpdateEvent ||
+                                  m.eventCode == UIA::kPaintEvent);
+            return repaint ? UIA::MessageLoop::eTriage::kServe : UIA::MessageLoop::eTriage::kKeep;
+        });
+        seen.push_back({wizard->actionButton().state(VWL::StateEnabled),
+                        wizard->actionButton().state(VWL::StateDown)});
+    });
+    const auto waitingEnter = [this] {
+        logic.note("enter");
+        GP::sleepInterruptible(5000ms);
+        return false;
+    };
+    wizard = makeWizard();
+    wizard->attachLogic(logic.scan(), waitingEnter, logic.find(), logic.start(), logic.info());
+    openWindow();
+    ASSERT_EQ(stateName(), "UpdateAvailable");
+    const auto before = clock.now();
+    click(wizard->actionButton());
+    EXPECT_EQ(clock.now() - before, 5000ms);
+    ASSERT_EQ(stateName(), "BootFailed");
+    ASSERT_GE(served, 100);
+    for (const tSeen& s : seen) {
+        EXPECT_FALSE(s.enabled);
+        EXPECT_FALSE(s.down);
+    }
+    EXPECT_TRUE(wizard->actionButton().state(VWL::StateEnabled));
+    seen.clear();
+    logic.calls.clear();
+    click(wizard->actionButton()); // RETRY
+    EXPECT_EQ(logic.calls, "find,scan,enter");
+    ASSERT_FALSE(seen.empty());
+    EXPECT_FALSE(seen.front().enabled);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "gp/src/common/Clock.h"
 
+#include "gp/src/common/ServedWait.h"
+
 #include <boost/thread/thread.hpp>
 
 namespace GP {
@@ -34,7 +36,11 @@ Clock& currentClock() {
 }
 
 void sleepInterruptible(std::chrono::milliseconds duration) {
-    currentClock().sleepFor(duration);
+    // Only the window's thread has a server; worker threads sleep as before.
+    if (hasWaitServer())
+        waitServed(duration);
+    else
+        currentClock().sleepFor(duration);
 }
 
 Clock::TimePoint VirtualClock::now() const {

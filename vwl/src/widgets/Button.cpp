@@ -4,9 +4,9 @@
 
 namespace VWL {
 
-Button::Button() {
-    setTakesKeys(true);
-}
+// The key flags start clear: a click does not make the button the pane's
+// focus widget, whose ":focus" look the stylesheet gives.
+Button::Button() = default;
 
 int Button::firstRepeatDelay() const {
     return pane() ? pane()->tickConstant(Pane::kFirstRepeatDelay) : 5;

@@ -54,6 +54,7 @@ public:
     bool hoverPending() const { return hoverPending_; }
 
     void onPointerEvent(int eventCode, const tPointerEvent& event) override;
+    bool takesPointer() const override { return true; }
     bool onKeyEvent(int eventCode, const tWidgetKeyEvent& event) override;
     void onTimer() override;
 

@@ -86,7 +86,9 @@ void MultilineText::rewrap() {
         }
         const std::size_t overflow = lineStart + fit;
         std::size_t next = overflow;
-        for (std::size_t i = overflow; i > lineStart; --i) {
+        // A break character at the line's start is no break point: the line
+        // would hold nothing else.
+        for (std::size_t i = overflow; i > lineStart + 1; --i) {
             const char16_t c = text_[i - 1];
             if (c == u'\t' || c == u' ' || c == u'-') {
                 next = i;

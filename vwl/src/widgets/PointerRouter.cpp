@@ -27,6 +27,16 @@ Widget* PointerRouter::hitTest(UIA::tPoint point) const {
     return root ? hit(*root, point) : nullptr;
 }
 
+Widget* PointerRouter::targetAt(UIA::tPoint point) const {
+    // What lies on a button (its labels and panels) is part of it: a press
+    // there is the button's.
+    Widget* top = hitTest(point);
+    for (Widget* w = top; w; w = w->parentWidget())
+        if (w->takesPointer())
+            return w;
+    return top;
+}
+
 void PointerRouter::send(Widget* widget, int widgetEvent, const UIA::tMouseEvent& event) {
     if (!widget)
         return;
@@ -57,7 +67,7 @@ void PointerRouter::setHover(Widget* widget, const UIA::tMouseEvent& event) {
 }
 
 void PointerRouter::press(int widgetEvent, const UIA::tMouseEvent& event) {
-    Widget* target = hitTest(event.position);
+    Widget* target = targetAt(event.position);
     setHover(target, event);
     if (!target || !target->isEnabled())
         return;
@@ -77,7 +87,7 @@ void PointerRouter::release(const UIA::tMouseEvent& event) {
     // A release away from the pressed widget takes the press back.
     const bool inside = target->visibleRect().contains(event.position);
     send(target, inside ? kPointerReleaseEvent : kCaptureLostEvent, event);
-    setHover(hitTest(event.position), event);
+    setHover(targetAt(event.position), event);
 }
 
 bool PointerRouter::pointerEvent(int eventCode, const UIA::tMouseEvent& event) {
@@ -86,11 +96,11 @@ bool PointerRouter::pointerEvent(int eventCode, const UIA::tMouseEvent& event) {
     case UIA::kMouseEnterEvent: {
         if (pressed_) {
             // While captured only the pressed widget can be under the pointer.
-            Widget* under = hitTest(event.position);
+            Widget* under = targetAt(event.position);
             setHover(under == pressed_ ? pressed_ : nullptr, event);
             send(pressed_, kPointerDragEvent, event);
         } else {
-            setHover(hitTest(event.position), event);
+            setHover(targetAt(event.position), event);
         }
         return true;
     }

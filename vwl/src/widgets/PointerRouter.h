@@ -29,6 +29,9 @@ public:
     void setFocus(Widget* widget);
 
     Widget* hitTest(UIA::tPoint point) const;
+    // The widget that receives the pointer at a point: the topmost one, or
+    // the nearest of it and its ancestors that takes the pointer.
+    Widget* targetAt(UIA::tPoint point) const;
 
 private:
     void setHover(Widget* widget, const UIA::tMouseEvent& event);

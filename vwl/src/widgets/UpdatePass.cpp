@@ -14,6 +14,9 @@ bool UpdatePass::run(Widget& root) {
 }
 
 void UpdatePass::detach(Widget& widget) {
+    // A button hidden while held is let go, as when the window loses the pointer.
+    if (pane_.pressedWidget() == &widget)
+        pane_.cancelCapture();
     widget.setFlag(Widget::kAttached, false);
     widget.setFlag(Widget::kEffectivelyVisible, false);
     // Its timer stays, not counted down while the widget is hidden.
@@ -81,6 +84,11 @@ void UpdatePass::visit(Widget& w, Widget* parent, const UIA::tRect& clip, bool p
     }
     // 7. Requests made while laying out stay for the next round of the pass.
     if (w.needsLayout()) {
+        // A child shown since the last pass takes its place in this layout,
+        // not only in the next one.
+        for (const auto& child : w.children_)
+            if (child->isVisible() && !child->isEffectivelyVisible())
+                child->setFlag(Widget::kEffectivelyVisible, true);
         w.needsLayout_ = false;
         w.layout();
     }

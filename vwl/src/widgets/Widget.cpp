@@ -262,6 +262,7 @@ void Widget::applyStyle() {
     rebuildPainter();
     // 2. Margins; the suffixed names override one side each.
     const tMargins oldMargins = margins_;
+    const tMargins oldOuterMargins = outerMargins_;
     applyMargins("margin", margins_);
     applyMargins("outer-margin", outerMargins_);
     // 3. Limits.
@@ -319,6 +320,9 @@ void Widget::applyStyle() {
     if (margins_ != oldMargins)
         for (const auto& child : children_)
             child->needsLayout_ = true;
+    // The parent placed this widget with the margins it had before its style was read.
+    if (outerMargins_ != oldOuterMargins && parentRaw_ && !isFloating() && !excluded_)
+        parentRaw_->requestLayout();
     requestLayout();
     setFlag(kStyleDirty, false);
 }
@@ -538,8 +542,11 @@ void Widget::startTimer(int ticks) {
         return;
     }
     pendingTimer_ = std::max(ticks, 0);
-    if (pane_)
+    // A count started or stopped while hidden replaces the one the pane still keeps.
+    if (pane_) {
+        pane_->startTimer(*this, 0);
         pane_->requestUpdate();
+    }
 }
 
 // Containers ---------------------------------------------------------------

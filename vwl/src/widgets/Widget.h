@@ -85,6 +85,8 @@ public:
     virtual void layout() {}
     virtual void paint(PaintContext& context) { (void)context; }
     virtual void onPointerEvent(int eventCode, const tPointerEvent& event);
+    // Whether pointer presses on its descendants come to this widget.
+    virtual bool takesPointer() const { return false; }
     // Passed up the tree until a widget handles it.
     virtual void onNotify(Widget& source, int code);
     virtual bool onKeyEvent(int eventCode, const tWidgetKeyEvent& event);
