@@ -5,6 +5,7 @@
 #include "updater/UpdateWorker.h"
 #include "vhl2/src/DFUDevice.h"
 #include "vhl2/src/DeviceIdentity.h"
+#include "vhl2/src/DevicePath.h"
 #include "vhl2/src/KnownDeviceTable.h"
 #include "vhl2/src/USBDeviceFactory.h"
 
@@ -73,14 +74,18 @@ bool TARNUpdaterUpgradeLogic::scanForUpdatedDevice() {
     factory.scan(keyboardFilter(), false);
     factory.reset();
 
-    const tSeen* match = nullptr;
-    if (!wanted.serialNumber.empty()) {
-        for (const tSeen& seen : sameModel)
-            if (seen.info.serialNumber == wanted.serialNumber)
-                match = &seen;
-    } else if (sameModel.size() == 1) {
-        match = &sameModel.front();
+    // Two keyboards may share a serial number: the one updated is also at the
+    // same place on the bus. Where that still leaves two, neither is taken.
+    std::vector<const tSeen*> candidates;
+    for (const tSeen& seen : sameModel) {
+        if (!wanted.serialNumber.empty() && seen.info.serialNumber != wanted.serialNumber)
+            continue;
+        if (!updatedLocation_.empty() && VHL2::deviceLocation(seen.handle.path) != updatedLocation_)
+            continue;
+        candidates.push_back(&seen);
     }
+    updatedAmbiguous_ = candidates.size() > 1;
+    const tSeen* match = candidates.size() == 1 ? candidates.front() : nullptr;
     device_->close();
     if (match && device_->openDfuCapable(match->handle) && device_->dfuProtocol() == 1) {
         updated_.reset();
@@ -139,6 +144,8 @@ bool TARNUpdaterUpgradeLogic::startUpdate(UpdateStatus& status) {
         worker_.detach();
     worker_ = std::move(worker);
     updated_ = device_->info();
+    updatedLocation_ = VHL2::deviceLocation(device_->path().path);
+    updatedAmbiguous_ = false;
     updatedMisses_ = 0;
     return true;
 }

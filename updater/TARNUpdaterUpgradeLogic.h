@@ -60,6 +60,8 @@ public:
     bool sendAuxImage() const { return sendAuxImage_; }
     // Whether the next scans look only for the keyboard the last update was sent to.
     bool awaitsUpdatedDevice() const { return updated_.has_value(); }
+    // Whether the last scan for it found more than one keyboard it could be.
+    bool updatedDeviceAmbiguous() const { return updatedAmbiguous_; }
 
 private:
     // Joins the worker within the quit guard's 500 ms; true when it has ended.
@@ -72,5 +74,7 @@ private:
     // The identity of the keyboard the last update was sent to, and how many
     // scans missed it; the wizard scans twice before it gives up.
     std::optional<VHL2::USBDeviceInfo> updated_;
+    std::string updatedLocation_; // empty where the bus names no location
+    bool updatedAmbiguous_ = false;
     int updatedMisses_ = 0;
 };

@@ -9,6 +9,11 @@ bool takeValue(int argc, const char* const* argv, int& i, std::optional<std::str
     const char* name = argv[i];
     const std::size_t nameLength =
         std::strchr(name, '=') ? std::strchr(name, '=') - name : std::strlen(name);
+    // A second value would silently win over the first.
+    if (into) {
+        error = std::string(name, nameLength) + " given twice";
+        return false;
+    }
     if (name[nameLength] == '=') {
         into = std::string(name + nameLength + 1);
         return true;
@@ -41,10 +46,13 @@ bool parseCommandLine(int argc, const char* const* argv, tCommandLine& result, s
             result.command = tCommandLine::kVersion;
             return true;
         }
-        if (std::strcmp(arg, "--json") == 0) {
-            result.json = true;
-        } else if (std::strcmp(arg, "--all") == 0) {
-            result.all = true;
+        if (std::strcmp(arg, "--json") == 0 || std::strcmp(arg, "--all") == 0) {
+            bool& flag = arg[2] == 'j' ? result.json : result.all;
+            if (flag) {
+                error = std::string(arg) + " given twice";
+                return false;
+            }
+            flag = true;
         } else if (isOption(arg, "--serial")) {
             if (!takeValue(argc, argv, i, result.serial, error))
                 return false;

@@ -4,6 +4,7 @@
 #include "updater/FirmwareCatalogue.h"
 #include "updater/TARNUpdaterUpgradeLogic.h"
 #include "vhl2/src/DFUDevice.h"
+#include "vhl2/src/DevicePath.h"
 #include "vhl2/src/USBDeviceFactory.h"
 
 namespace {
@@ -38,18 +39,32 @@ std::string openKeyboard(TARNUpdaterUpgradeLogic& logic, const VHL2::USBDeviceOS
 }
 
 bool listKeyboards(std::vector<tKeyboardEntry>& keyboards) {
-    std::vector<VHL2::USBDeviceOSHandle> handles;
+    // In the bus's order; a keyboard that does not answer is listed too, as one
+    // that cannot be used, rather than left out without a word.
+    std::vector<std::pair<VHL2::USBDeviceOSHandle, bool>> handles;
     VHL2::USBDeviceFactory factory;
     factory.setCallbacks([&](const VHL2::USBDeviceOSHandle& handle,
-                             const VHL2::USBDeviceFilter&) { handles.push_back(handle); },
+                             const VHL2::USBDeviceFilter&) { handles.emplace_back(handle, true); },
                          nullptr);
+    factory.setSilentCallback(
+        [&](const VHL2::USBDeviceOSHandle& handle, const VHL2::USBDeviceFilter&) {
+            handles.emplace_back(handle, false);
+        });
     const bool listed = factory.scan(TARNUpdaterUpgradeLogic::keyboardFilter(), false);
     factory.reset();
 
     keyboards.clear();
-    for (const VHL2::USBDeviceOSHandle& handle : handles) {
+    for (const auto& [handle, answers] : handles) {
         tKeyboardEntry entry;
         entry.handle = handle;
+        if (!answers) {
+            const std::string location = VHL2::deviceLocation(handle.path);
+            entry.error = "a TARN SERIES keyboard at " +
+                          (location.empty() ? GP::toUtf8(handle.path) : location) +
+                          " does not answer";
+            keyboards.push_back(std::move(entry));
+            continue;
+        }
         TARNUpdaterUpgradeLogic logic;
         entry.error = openKeyboard(logic, handle);
         entry.opened = entry.error.empty();

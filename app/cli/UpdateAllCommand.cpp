@@ -5,6 +5,7 @@
 #include "app/cli/KeyboardScan.h"
 #include "app/cli/UpdateCommand.h"
 #include "app/cli/UpdateLock.h"
+#include "gp/src/common/PrintableText.h"
 #include "vhl2/src/DevicePath.h"
 
 #include <algorithm>
@@ -51,43 +52,56 @@ std::string outcomeText(int exitCode) {
     }
 }
 
+// The serial number comes from the device: escaped as everywhere else it is printed.
 std::string serialText(const tKeyboardEntry& k) {
-    return k.info.serialNumber.empty() ? "-" : GP::toUtf8(k.info.serialNumber);
+    return k.info.serialNumber.empty() ? "-" : GP::printableText(GP::toUtf8(k.info.serialNumber));
+}
+
+// The columns a terminal gives the text: one a character, not one a byte.
+std::size_t shownWidth(const std::string& utf8) {
+    return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
 }
 
 // What the keyboard reports once its update is over: it has left the bus and
-// come back since the first listing.
+// come back since the first listing. Another keyboard of the same serial
+// number is told apart by its model and, where the bus has one, its location;
+// when that still leaves two, nothing is claimed.
 std::string installedNow(const tKeyboardEntry& k) {
     std::vector<tKeyboardEntry> keyboards;
     listKeyboards(keyboards);
+    const std::string location = VHL2::deviceLocation(k.handle.path);
+    const tKeyboardEntry* found = nullptr;
+    int matches = 0;
     for (const tKeyboardEntry& now : keyboards) {
-        const bool same =
-            k.info.serialNumber.empty()
-                ? VHL2::deviceLocation(now.handle.path) == VHL2::deviceLocation(k.handle.path)
-                : now.info.serialNumber == k.info.serialNumber;
-        if (now.opened && same)
-            return GP::toUtf8(now.installed);
+        if (!now.opened || modelTag(now.info.productId) != modelTag(k.info.productId) ||
+            now.info.serialNumber != k.info.serialNumber ||
+            (!location.empty() && VHL2::deviceLocation(now.handle.path) != location))
+            continue;
+        found = &now;
+        ++matches;
     }
-    return "-";
+    return matches == 1 ? GP::toUtf8(found->installed) : "-";
 }
 
 void printSummary(const std::vector<tOutcome>& outcomes) {
     const std::array<const char*, 5> headings = {"SERIAL", "MODEL", "BEFORE", "AFTER", "OUTCOME"};
     std::array<std::size_t, 5> widths{};
     for (std::size_t c = 0; c < headings.size(); ++c)
-        widths[c] = std::string(headings[c]).size();
+        widths[c] = shownWidth(headings[c]);
     for (const tOutcome& o : outcomes) {
         const std::array<const std::string*, 5> cells = {&o.serial, &o.model, &o.before, &o.after,
                                                          &o.outcome};
         for (std::size_t c = 0; c < cells.size(); ++c)
-            widths[c] = std::max(widths[c], cells[c]->size());
+            widths[c] = std::max(widths[c], shownWidth(*cells[c]));
     }
     const auto row = [&](const std::array<std::string, 5>& cells) {
         std::string line;
         for (std::size_t c = 0; c < cells.size(); ++c) {
             line += cells[c];
             if (c + 1 < cells.size())
-                line += std::string(widths[c] - cells[c].size() + 2, ' ');
+                line += std::string(widths[c] - shownWidth(cells[c]) + 2, ' ');
         }
         std::printf("%s\n", line.c_str());
     };
@@ -127,7 +141,8 @@ int runUpdateAllCommand(bool simulated) {
         if (stopped) {
             o.outcome = "not started";
         } else if (!k.opened) {
-            std::fprintf(stderr, "A keyboard cannot be used: %s\n", k.error.c_str());
+            std::fprintf(stderr, "A keyboard cannot be used: %s\n",
+                         GP::printableText(k.error).c_str());
             o.outcome = "cannot be used";
             o.exitCode = kExitNoKeyboard;
         } else if (o.model.empty()) {

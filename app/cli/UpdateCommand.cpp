@@ -15,6 +15,7 @@
 #include "updater/TARNUpdaterUpgradeLogic.h"
 #include "vhl2/src/DevicePath.h"
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -86,7 +87,7 @@ const tKeyboardEntry* chooseKeyboard(const std::vector<tKeyboardEntry>& keyboard
     return nullptr;
 }
 
-class UpdateRun {
+class UpdateRun : public std::enable_shared_from_this<UpdateRun> {
 public:
     explicit UpdateRun(const tKeyboardEntry& keyboard)
         : keyboard_(keyboard), description_(texts(), logic_.callbacks()),
@@ -113,7 +114,10 @@ public:
 
         std::printf("Entering firmware update mode...\n");
         std::fflush(stdout);
-        if (!description_.enterUpdateMode()()) {
+        const std::optional<bool> entered = enterUpdateMode();
+        if (!entered)
+            return stopped();
+        if (!*entered) {
             sayState(u"Your %1% failed to boot into firmware update mode and could not be properly "
                      u"updated. To boot your %1% into firmware update mode, please power-cycle it "
                      u"and run the update again.");
@@ -146,6 +150,33 @@ public:
     }
 
 private:
+    // The switch takes seconds while the keyboard leaves the bus and comes back:
+    // it runs beside this thread, so that Ctrl-C is answered at once. Nothing
+    // when the user stopped it; the switch then goes on with this run kept alive.
+    std::optional<bool> enterUpdateMode() {
+        auto result = std::make_shared<std::atomic<int>>(-1);
+        std::thread entering([self = shared_from_this(), result] {
+            result->store(self->description_.enterUpdateMode()() ? 1 : 0);
+        });
+        bool warned = false;
+        while (result->load() < 0) {
+            std::this_thread::sleep_for(kTick);
+            const int interrupts = interrupts_->count();
+            if (interrupts >= 2) {
+                entering.detach();
+                return std::nullopt;
+            }
+            if (interrupts == 1 && !warned) {
+                warned = true;
+                std::printf("The keyboard is switching to update mode: stopping now may leave it "
+                            "in update mode. Press Ctrl-C again to stop anyway.\n");
+                std::fflush(stdout);
+            }
+        }
+        entering.join();
+        return result->load() == 1;
+    }
+
     // Polls the status as the window's tick does. False when the user stopped it.
     bool waitForWorker(const UpdateStatus& status) {
         // The worker alone touches the keyboard now: the restart is told by the
@@ -185,8 +216,13 @@ private:
         if (!description_.scanForDevice()()) {
             GP::sleepInterruptible(kRescanWait);
             if (!description_.scanForDevice()()) {
-                std::printf("The updated keyboard was not found again on its own, so the result "
-                            "could not be verified.\n");
+                if (logic_.updatedDeviceAmbiguous())
+                    std::printf("Another keyboard of the same model and serial number cannot be "
+                                "told apart from the updated one, so the result could not be "
+                                "verified.\n");
+                else
+                    std::printf("The updated keyboard was not found again on its own, so the "
+                                "result could not be verified.\n");
                 return failed(UpdateStatus::kDone);
             }
         }
@@ -252,5 +288,5 @@ int updateChosenKeyboard(const tKeyboardEntry& keyboard, bool simulated) {
         sayState(updaterStateText(kStateUpToDate));
         return kExitOK;
     }
-    return UpdateRun(*chosen).run();
+    return std::make_shared<UpdateRun>(*chosen)->run();
 }

@@ -1,6 +1,7 @@
 #include "app/cli/UpdateLock.h"
 
 #include "app/cli/KeyboardLock.h"
+#include "gp/src/common/PrintableText.h"
 
 #include <cstdio>
 
@@ -20,7 +21,7 @@ bool lockKeyboardForUpdate(KeyboardLock& lock, const std::string& serial,
         break;
     }
     const std::string which =
-        serial.empty() ? "at USB " + location : "with serial number " + serial;
+        serial.empty() ? "at USB " + location : "with serial number " + GP::printableText(serial);
     const std::string by = lock.holder() ? " (process " + std::to_string(lock.holder()) + ")" : "";
     std::printf("The TARN SERIES keyboard %s is already being updated by another program%s. "
                 "Wait until that update has finished, then run this one again.\n",

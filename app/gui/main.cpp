@@ -31,6 +31,7 @@ void enableCrashDumps() {
     if (folder.empty())
         return;
     GP::tCrashDumpSettings settings;
+    settings.folder = folder;
     settings.smallDumpPath = folder + "/tarn-updater.dmp";
     settings.selection = GP::kSmallDump;
     settings.messageCaption = kTARNUpdaterCaption;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -74,7 +75,10 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
     }
-    void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
 
     std::string dir_;
 };
@@ -177,12 +181,26 @@ TEST_F(CrashDumpTest, TheFolderIsTheUsersAlone) {
     const std::string savedValue = saved ? saved : "";
     setenv("XDG_STATE_HOME", (dir_ + "/state").c_str(), 1);
 
+    // Nothing is made until a dump is written; then the folder and its parents.
     const std::string folder = GP::crashDumpFolder("tarn");
     EXPECT_EQ(folder, dir_ + "/state/tarn");
     struct stat info {};
+    EXPECT_NE(lstat((dir_ + "/state").c_str(), &info), 0);
+    GP::tCrashDumpSettings settings;
+    settings.folder = folder;
+    settings.smallDumpPath = folder + "/small.dmp";
+    settings.selection = GP::kSmallDump;
+    GP::setCrashDumpSettings(settings);
+    EXPECT_TRUE(GP::writeCrashDumpNow());
     ASSERT_EQ(lstat(folder.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_EQ(readDump(settings.smallDumpPath).threads, 1);
     EXPECT_EQ(GP::crashDumpFolder("tarn"), folder); // found again as it is
+
+    // Opened to others after the start: the dump is not written into it.
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+    EXPECT_FALSE(GP::writeCrashDumpNow());
+    ASSERT_EQ(chmod(folder.c_str(), 0700), 0);
 
     // Open to others, or a link to somewhere else: not used.
     ASSERT_EQ(chmod(folder.c_str(), 0755), 0);

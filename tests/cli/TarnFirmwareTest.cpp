@@ -134,6 +134,20 @@ TEST(TarnFirmwareTest, UsageErrors) {
     EXPECT_EQ(tarnFirmware({"--help"}).exitCode, 0);
 }
 
+// A second value would silently win over the first: both runs would succeed.
+TEST(TarnFirmwareTest, ARepeatedOptionIsAUsageError) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"update", "--serial", "A", "--serial=B", "--simulate",
+                                   "model=49,serial=B"},
+          {"list", "--simulate", "model=49", "--simulate", "model=88"},
+          {"update", "--all", "--all", "--simulate", "model=49"},
+          {"list", "--json", "--json", "--simulate", "model=49"}}) {
+        const tProgramResult run = tarnFirmware(arguments);
+        EXPECT_EQ(run.exitCode, 64) << run.output;
+        EXPECT_TRUE(contains(run.output, " given twice")) << run.output;
+    }
+}
+
 TEST(TarnFirmwareTest, FirstInterruptWarnsSecondStops) {
     int sent = 0;
     const tProgramResult run =
@@ -148,6 +162,35 @@ TEST(TarnFirmwareTest, FirstInterruptWarnsSecondStops) {
     EXPECT_EQ(run.exitCode, 130) << run.output;
     EXPECT_TRUE(contains(run.output, "Stopped")) << run.output;
     EXPECT_FALSE(contains(run.output, "successfully updated")) << run.output;
+}
+
+// While the keyboard switches to update mode: the first Ctrl-C is answered at
+// once, and the second stops before the keyboard has come back.
+TEST(TarnFirmwareTest, InterruptsWhileEnteringUpdateMode) {
+    int sent = 0;
+    const tProgramResult run =
+        tarnFirmware({"update", "--simulate", "model=49,rev=68,aux=13"},
+                     [&](const std::string& output, int pid) {
+                         if (sent == 0 && contains(output, "Entering firmware update mode"))
+                             kill(pid, SIGINT), ++sent;
+                         else if (sent == 1 && contains(output, "Press Ctrl-C again"))
+                             kill(pid, SIGINT), ++sent;
+                     });
+    EXPECT_EQ(sent, 2) << run.output;
+    EXPECT_EQ(run.exitCode, 130) << run.output;
+    EXPECT_TRUE(contains(run.output, "switching to update mode")) << run.output;
+    EXPECT_FALSE(contains(run.output, "Please stand by")) << run.output;
+}
+
+// Two keyboards of one model and serial number: the one updated is checked,
+// not the other, which is told apart by its place on the bus.
+TEST(TarnFirmwareTest, TheUpdatedKeyboardIsCheckedNotItsTwin) {
+    const tProgramResult run = tarnFirmware(
+        {"update", "--serial", "X", "--simulate",
+         "model=49,rev=68,aux=13,serial=X,mode=dfu,return-ms=100;model=49,rev=68,aux=13,serial=X"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(contains(run.output, "Installed firmware: 69")) << run.output;
+    EXPECT_TRUE(contains(run.output, "successfully updated")) << run.output;
 }
 
 TEST(TarnFirmwareTest, ASingleInterruptLetsTheUpdateFinish) {

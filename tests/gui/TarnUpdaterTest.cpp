@@ -10,6 +10,8 @@
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sys/select.h>
@@ -401,12 +403,96 @@ TEST_F(TarnUpdaterTest, SecondStartHandsOverAndEnds) {
     EXPECT_EQ(desktop.program().wait(10s), 0) << tail();
 }
 
+// The launcher's notification, as the text of the ClientMessages sent to the
+// root window: each carries 20 bytes, the first as _NET_STARTUP_INFO_BEGIN.
+class StartupInfoReader {
+public:
+    explicit StartupInfoReader(const std::string& displayName)
+        : x_(XOpenDisplay(displayName.c_str())) {
+        if (!x_)
+            return;
+        begin_ = XInternAtom(x_, "_NET_STARTUP_INFO_BEGIN", False);
+        more_ = XInternAtom(x_, "_NET_STARTUP_INFO", False);
+        XSelectInput(x_, DefaultRootWindow(x_), PropertyChangeMask);
+        XSync(x_, False);
+    }
+    ~StartupInfoReader() {
+        if (x_)
+            XCloseDisplay(x_);
+    }
+
+    // The first whole message, or empty when none came in time.
+    std::string waitForMessage(std::chrono::milliseconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        std::string text;
+        while (x_ && std::chrono::steady_clock::now() < end) {
+            while (XPending(x_)) {
+                XEvent event;
+                XNextEvent(x_, &event);
+                if (event.type != ClientMessage || event.xclient.format != 8 ||
+                    (event.xclient.message_type != begin_ && event.xclient.message_type != more_))
+                    continue;
+                if (event.xclient.message_type == begin_)
+                    text.clear();
+                const char* bytes = event.xclient.data.b;
+                const std::size_t length = strnlen(bytes, 20);
+                text.append(bytes, length);
+                if (length < 20)
+                    return text;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return {};
+    }
+
+private:
+    ::Display* x_;
+    Atom begin_ = 0, more_ = 0;
+};
+
+// Started from a launcher: once the window is up the launch is reported complete
+// (the busy cursor ends), and docks match the window to its desktop entry.
+TEST_F(TarnUpdaterTest, EndsTheLaunchersStartupNotification) {
+    StartupInfoReader reader(desktop.displayName());
+    const std::string id = "launcher/tarn \"1\"_TIME42";
+    ASSERT_TRUE(desktop.launch({"--simulate", kNeedsUpdate}, {"DESKTOP_STARTUP_ID=" + id}));
+    const ::Window window = desktop.waitForWindow(kTitle, 10s);
+    ASSERT_NE(window, 0u) << tail();
+    EXPECT_EQ(reader.waitForMessage(10s), "remove: ID=\"launcher/tarn \\\"1\\\"_TIME42\"");
+
+    XClassHint hint{};
+    ASSERT_TRUE(XGetClassHint(desktop.x(), window, &hint));
+    const std::string windowClass = hint.res_class;
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    std::ifstream entry(TARN_DESKTOP_ENTRY_PATH);
+    std::string line, wmClass;
+    while (std::getline(entry, line))
+        if (line.rfind("StartupWMClass=", 0) == 0)
+            wmClass = line.substr(15);
+    EXPECT_EQ(wmClass, windowClass);
+
+    // A second start from the launcher shows no window of its own: it ends its launch too.
+    const TestSupport::tProgramResult second =
+        desktop.runAnother({"--simulate", kNeedsUpdate}, {"DESKTOP_STARTUP_ID=second_TIME43"});
+    EXPECT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_EQ(reader.waitForMessage(10s), "remove: ID=\"second_TIME43\"");
+}
+
 // Without a display the program says so in one line and points to the command line.
+// It writes nothing either: the folder for crash dumps is made only for a dump.
 TEST(TarnUpdaterWithoutDisplay, SaysSoAndEnds) {
+    char home[] = "/tmp/tarn-home-XXXXXX";
+    ASSERT_NE(mkdtemp(home), nullptr);
     TestSupport::ChildProcess::tOptions options;
-    options.unset = {"DISPLAY", "WAYLAND_DISPLAY"};
+    options.unset = {"DISPLAY", "WAYLAND_DISPLAY", "XDG_STATE_HOME"};
+    options.environment = {std::string("HOME=") + home + "/missing"};
     const auto run = TestSupport::runProgram({TARN_UPDATER_PATH, "--simulate", kNeedsUpdate}, 10s,
                                              nullptr, options);
+    const bool wroteHome = access((std::string(home) + "/missing").c_str(), F_OK) == 0;
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
+    EXPECT_FALSE(wroteHome);
     EXPECT_NE(run.exitCode, 0);
     EXPECT_NE(run.output.find("tarn-firmware"), std::string::npos) << run.output;
     const std::string lastLine = run.output.substr(run.output.find("tarn-updater:"));

@@ -99,19 +99,23 @@ std::string UpdaterUnderX::startDesktop() {
     return ready ? "" : "openbox did not start within 5 s";
 }
 
-bool UpdaterUnderX::launch(const std::vector<std::string>& arguments) {
+bool UpdaterUnderX::launch(const std::vector<std::string>& arguments,
+                           const std::vector<std::string>& environment) {
     std::vector<std::string> command{TARN_UPDATER_PATH};
     command.insert(command.end(), arguments.begin(), arguments.end());
     TestSupport::ChildProcess::tOptions options;
     options.environment = {"DISPLAY=" + server_.name(), "TARN_LOG=UI.Wizard,UI.App,VWL.Tree"};
+    options.environment.insert(options.environment.end(), environment.begin(), environment.end());
     return program_.start(command, options);
 }
 
-TestSupport::tProgramResult UpdaterUnderX::runAnother(const std::vector<std::string>& arguments) {
+TestSupport::tProgramResult UpdaterUnderX::runAnother(const std::vector<std::string>& arguments,
+                                                      const std::vector<std::string>& environment) {
     std::vector<std::string> command{TARN_UPDATER_PATH};
     command.insert(command.end(), arguments.begin(), arguments.end());
     TestSupport::ChildProcess::tOptions options;
     options.environment = {"DISPLAY=" + server_.name(), "TARN_LOG=UI.Wizard"};
+    options.environment.insert(options.environment.end(), environment.begin(), environment.end());
     return TestSupport::runProgram(command, 10s, nullptr, options);
 }
 

@@ -31,11 +31,13 @@ public:
     const std::string& displayName() const { return server_.name(); }
     ::Display* x() const { return x_; }
 
-    // Starts tarn-updater with these arguments on the desktop.
-    bool launch(const std::vector<std::string>& arguments);
+    // Starts tarn-updater with these arguments (and "NAME=VALUE" environment) on the desktop.
+    bool launch(const std::vector<std::string>& arguments,
+                const std::vector<std::string>& environment = {});
     TestSupport::ChildProcess& program() { return program_; }
     // Runs another tarn-updater to its end (a second start) and returns its result.
-    TestSupport::tProgramResult runAnother(const std::vector<std::string>& arguments);
+    TestSupport::tProgramResult runAnother(const std::vector<std::string>& arguments,
+                                           const std::vector<std::string>& environment = {});
 
     // The wizard's states in the order it showed them, as logged.
     std::vector<std::string> states() const;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package with ./tarn package from an already built tree and
-# checks it: lintian reports no error, it holds exactly the install tree, and
-# the programs taken out of it run.
+# checks it: lintian, pedantic, reports no warning or error, it holds exactly
+# the install tree, and the programs taken out of it run.
 # usage: check-debian-package.sh SOURCE_DIR BUILD_DIR WITH_UPDATER
 set -uo pipefail
 
@@ -19,10 +19,16 @@ deb="$("$source_dir/tarn" package "$build" | tail -n 1)"
 echo "package: $deb"
 
 command -v lintian >/dev/null || { echo "FAIL: lintian missing: ./tarn setup installs it"; exit 1; }
-lintian --no-cfg "$deb" >"$work/lintian" 2>&1
+# Every check, the pedantic and informational ones included: no warning, no
+# error, and the binaries hardened as Debian's own (the hardening tags are
+# only informational).
+lintian --no-cfg --pedantic --display-info "$deb" >"$work/lintian" 2>&1
 grep -v "running with root privileges" "$work/lintian"
-if grep -q "^E: " "$work/lintian"; then
-  fail "lintian reports errors"
+if grep -q -E "^[EW]: " "$work/lintian"; then
+  fail "lintian reports warnings or errors"
+fi
+if grep -q -E "^[A-Z]: [^ ]+: hardening-" "$work/lintian"; then
+  fail "lintian finds binaries built without the hardening flags"
 fi
 
 # The package's files are the install tree for the prefix /usr, and only it.
@@ -38,6 +44,8 @@ depends="$(dpkg-deb -f "$deb" Depends)"
 for library in libusb-1.0-0 libc6; do
   [[ "$depends" == *"$library"* ]] || fail "Depends lacks $library: $depends"
 done
+# The window's web commands need xdg-open.
+[[ "$(dpkg-deb -f "$deb" Recommends)" == *xdg-utils* ]] || fail "Recommends lacks xdg-utils"
 # (Captured first: grep -q would end the pipe early under pipefail.)
 for script in postinst postrm; do
   text="$(dpkg-deb -I "$deb" "$script" 2>&1)"

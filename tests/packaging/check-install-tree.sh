@@ -128,6 +128,19 @@ complete_line() {
 serials="$(complete_line "$root/usr/bin/tarn-firmware" update --simulate \
   '"model=49,serial=AB1;model=88,serial=CD2"' --serial "")"
 [ "$serials" = "AB1 CD2" ] || fail "--serial completed to \"$serials\", not the keyboards' serial numbers"
+# A serial number with a blank becomes one word for the shell.
+serials="$(complete_line "$root/usr/bin/tarn-firmware" update --simulate \
+  '"model=49,serial=A B"' --serial "")"
+[ "$serials" = 'A\ B' ] || fail "--serial completed a serial number with a blank to \"$serials\""
+# An option on the line already, or one it excludes, is not offered again.
+for line in "update --all --" "update --serial AB1 --" "list --json --"; do
+  # shellcheck disable=SC2086
+  offered="$(complete_line tarn-firmware $line)"
+  case "$line" in
+    update*) [ "$offered" = "--simulate" ] ;;
+    list*) [ "$offered" = "--simulate" ] ;;
+  esac || fail "\"tarn-firmware $line\" offered \"$offered\""
+done
 
 [ $failures -eq 0 ] && echo "install tree: all checks passed"
 exit $((failures > 0))

@@ -96,8 +96,10 @@ TEST_F(LogicFixture, TheCheckAfterAnUpdateFindsOnlyTheUpdatedKeyboard) {
         // The same serial number on another model is another keyboard.
         {"model=61,rev=69,aux=13,serial=S;model=49,rev=68,serial=S,mode=dfu,return-ms=60000",
          false},
-        // Without a serial number, two of one model cannot be told apart.
-        {"model=88,rev=69,aux=14,serial=;model=88,rev=68,serial=", false},
+        // Two of one model, with no serial number or the same one, are told
+        // apart by their place on the bus: the one updated is checked.
+        {"model=88,rev=69,aux=14,serial=;model=88,rev=68,serial=", true},
+        {"model=49,rev=68,aux=13,serial=S;model=49,rev=68,serial=S", true},
     };
     for (const tVerifyCase& c : cases) {
         SCOPED_TRACE(c.keyboards);

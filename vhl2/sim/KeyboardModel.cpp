@@ -149,15 +149,14 @@ KeyboardModel::eReply KeyboardModel::dfuDnload(const tSetupPacket& setup, const 
     }
 
     if (setup.length == 0) {
-        const bool numbered = static_cast<uint32_t>(block) == nextBlock_ ||
-                              (lastBlockPartial_ && static_cast<uint32_t>(block) + 1 == nextBlock_);
+        const bool numbered = block == nextBlock_ ||
+                              (lastBlockPartial_ && static_cast<uint16_t>(block + 1) == nextBlock_);
         if (state_ != eDfuState::kDnloadIdle || !numbered)
             return stallWith(eDfuStatus::kErrNotDone);
         state_ = eDfuState::kManifestSync;
         return eReply::kAck;
     }
-    if (static_cast<uint32_t>(block) != nextBlock_ || setup.length > config_.transferSize ||
-        lastBlockPartial_)
+    if (block != nextBlock_ || setup.length > config_.transferSize || lastBlockPartial_)
         return stallWith(eDfuStatus::kErrAddress);
     if (image_.size() + setup.length > kMaxImageSize)
         return stallWith(eDfuStatus::kErrAddress);

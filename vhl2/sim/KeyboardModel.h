@@ -83,7 +83,7 @@ private:
     GP::Clock::TimePoint busyUntil_{};
     bool blockWritten_ = false; // the busy time of the last block has passed
     std::vector<uint8_t> image_;
-    uint32_t nextBlock_ = 0;
+    uint16_t nextBlock_ = 0; // wValue is 16 bits: the number wraps after 65535
     bool lastBlockPartial_ = false;
     std::vector<uint8_t> auxImage_;
     uint32_t nextAuxChunk_ = 0;

@@ -1,5 +1,6 @@
 #include "vhl2/src/USBDeviceFactory.h"
 
+#include "gp/src/common/Log.h"
 #include "vhl2/src/DeviceIdentity.h"
 #include "vhl2/src/DevicePath.h"
 #include "vhl2/src/FilterMatch.h"
@@ -10,6 +11,11 @@
 #include <vector>
 
 namespace VHL2 {
+namespace {
+
+constexpr const char* kLogChannel = "VHL.USBDevice";
+
+} // namespace
 
 USBDeviceFactory::USBDeviceFactory() : impl_(std::make_unique<OSImpl>(*this)) {}
 
@@ -78,7 +84,11 @@ void USBDeviceFactory::OSImpl::arrival(const GP::String& path) {
     seenPaths_[key] = false;
     if (identityMatching_) {
         USBDeviceInfo info;
-        if (!readDeviceIdentity(key, filter_.type, info, false) || !identityMatches(filter_, info))
+        if (!readDeviceIdentity(key, filter_.type, info, false)) {
+            silent(key);
+            return;
+        }
+        if (!identityMatches(filter_, info))
             return;
     } else if (!openPath(*currentBus(), path) && !openHidPath(*currentBus(), path)) {
         return;
@@ -86,6 +96,22 @@ void USBDeviceFactory::OSImpl::arrival(const GP::String& path) {
     seenPaths_[key] = true;
     if (owner_.arrival_)
         owner_.arrival_(USBDeviceOSHandle{key}, filter_);
+}
+
+// A keyboard that opens and then never answers would vanish without a word:
+// the path names its ids, which is enough to say which one it is.
+void USBDeviceFactory::OSImpl::silent(const GP::String& path) {
+    USBDeviceInfo named;
+    parseDevicePath(path, named);
+    if (!identityMatches(filter_, named) || !openPath(*currentBus(), path))
+        return;
+    const std::string location = deviceLocation(path);
+    if (GP::logFilter().passes(kLogChannel))
+        GP::log(kLogChannel, GP::fromUtf8("a TARN SERIES keyboard at " +
+                                          (location.empty() ? GP::toUtf8(path) : location) +
+                                          " does not answer"));
+    if (owner_.silent_)
+        owner_.silent_(USBDeviceOSHandle{path}, filter_);
 }
 
 void USBDeviceFactory::OSImpl::removal(const GP::String& path) {

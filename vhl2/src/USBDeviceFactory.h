@@ -23,6 +23,9 @@ public:
 
     // Either may be empty.
     void setCallbacks(ArrivalCallback arrival, ArrivalCallback removal);
+    // Told about a device whose path the filter selects, that opens, but that
+    // never answers the reads of its identity; it is logged on "VHL.USBDevice" too.
+    void setSilentCallback(ArrivalCallback silent) { silent_ = std::move(silent); }
 
     // Reports every accepted present device before it returns. False only when
     // the devices of the filter's class cannot be listed; nothing is reported then.
@@ -41,6 +44,7 @@ private:
     bool lastScanResult_ = false;
     ArrivalCallback arrival_;
     ArrivalCallback removal_;
+    ArrivalCallback silent_;
 };
 
 } // namespace VHL2

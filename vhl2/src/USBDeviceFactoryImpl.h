@@ -19,6 +19,7 @@ public:
 
     void arrival(const GP::String& path);
     void removal(const GP::String& path);
+    void silent(const GP::String& path);
 
     void onInterfaceChange(bool removed, const GP::tDeviceInterfaceBroadcast& broadcast) override;
 

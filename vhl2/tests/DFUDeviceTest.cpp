@@ -70,6 +70,23 @@ TEST_F(DFUDeviceTest, DownloadBlockSequences) {
     }
 }
 
+// One byte a block: the image takes more blocks than wValue can count, so the
+// number wraps to 0 after 65535, on the keyboard as in the request.
+TEST_F(DFUDeviceTest, BlockNumbersWrapAfter65535) {
+    describe("mode=dfu,rev=68,transfer=1");
+    openPort(0);
+    const auto image = makeFirmwareImage(k49, 1, 70, 65540 - 16);
+    DFUStatus status;
+    EXPECT_TRUE(device.download(image.data(), static_cast<uint32_t>(image.size()), status));
+    EXPECT_EQ(status.status(), 0);
+    EXPECT_EQ(bus->keyboard(0).mainRevision(), 70);
+    const Blocks blocks = downloads();
+    ASSERT_EQ(blocks.size(), 65541u);
+    EXPECT_EQ(blocks[65535], std::make_pair(65535, 1));
+    EXPECT_EQ(blocks[65536], std::make_pair(0, 1));
+    EXPECT_EQ(blocks.back(), std::make_pair(4, 0));
+}
+
 TEST_F(DFUDeviceTest, DownloadRefusals) {
     describe("model=49;mode=dfu,transfer=0;mode=dfu,transfer=513;mode=dfu");
     const auto image = makeFirmwareImage(k49, 1, 70, 1000);

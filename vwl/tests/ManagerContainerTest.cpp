@@ -187,6 +187,27 @@ TEST_F(ManagerContainerTest, CorruptOrTruncatedPicturesAreLoggedAndAbsent) {
     EXPECT_TRUE(manager.picture("good.png", {}));
 }
 
+// A sparse file of a terabyte, a good picture and font at its start: refused by
+// its size before a byte is read, with one warning, and the program goes on.
+TEST_F(ManagerContainerTest, AHugeSkinFileIsRefusedBeforeItIsRead) {
+    const std::vector<unsigned char> png =
+        fileBytes(TestSupport::sourceFile("vwl/tests/data/pictures/wheel.png"));
+    write("skin/pictures/huge.png", std::string(png.begin(), png.end()));
+    write("skin/fonts/huge.ttf", "");
+    fs::resize_file(dir_ / "skin/pictures/huge.png", std::uintmax_t(1) << 40);
+    fs::resize_file(dir_ / "skin/fonts/huge.ttf", std::uintmax_t(1) << 40);
+    write("skin/pictures/good.png", std::string(png.begin(), png.end()));
+    LogCapture log;
+    ManagerContainer manager(dir_);
+    EXPECT_FALSE(manager.picture("huge.png", {}));
+    EXPECT_FALSE(manager.font({"huge.ttf", -1, 12, 0}));
+    EXPECT_THAT(log.messages,
+                ElementsAre("VWL::ManagerContainer::picture - refused huge.png: larger than 64 MiB",
+                            "VWL::ManagerContainer::font - refused huge.ttf: larger than 64 MiB"));
+    EXPECT_EQ(manager.decodedPictureCount(), 0u);
+    EXPECT_TRUE(manager.picture("good.png", {}));
+}
+
 TEST_F(ManagerContainerTest, FontsByNameAndByNumberAreCached) {
     ManagerContainer manager(dir_);
     tFontDescription byName{"raldo.ttf", -1, 13, 0};

@@ -1,5 +1,7 @@
 #include "app/cli/KeyboardLock.h"
 
+#include "gp/src/common/Sha256.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +12,8 @@
 #include <unistd.h>
 
 namespace {
+
+constexpr std::size_t kMaxPlainName = 128;
 
 // /run/lock is where the system keeps device locks, writable by every user so
 // that all of them meet on the same file; /tmp stands in where it is missing.
@@ -36,6 +40,11 @@ std::string fileName(const std::string& key) {
             name += escaped;
         }
     }
+    // A file name holds at most 255 bytes: a long key is named by its digest,
+    // a fixed length whatever the device sends.
+    if (name.size() + 5 > kMaxPlainName)
+        name = "tarn-keyboard-sha256-" +
+               GP::sha256Hex(reinterpret_cast<const std::uint8_t*>(key.data()), key.size());
     return name + ".lock";
 }
 

@@ -15,12 +15,17 @@ struct tCrashDumpSettings {
     // Shown after the dumps are written; nothing is shown when the text is empty.
     String messageText;
     String messageCaption;
+    // The folder of the dumps, made (mode 0700, with its parents) only when a
+    // dump is written, and then used only when it is a folder of the user's
+    // alone. Empty: the paths' folders must exist.
+    std::string folder;
 };
 
 // The user's own folder for dumps: $XDG_STATE_HOME/<name>, else
-// ~/.local/state/<name>, made with mode 0700 where missing. Empty when it cannot
-// be made, or when it is not a folder of the user's alone (a symbolic link,
-// another owner, open to others). Dumps are created there with mode 0600, never
+// ~/.local/state/<name>. Nothing is made here: a program that never crashes
+// writes nothing (tCrashDumpSettings::folder makes it). Empty when there is no
+// such place, or when the folder exists and is not a folder of the user's alone
+// (a symbolic link, another owner, open to others). Dumps are created there with mode 0600, never
 // through a symbolic link and never into a file that already exists.
 std::string crashDumpFolder(const std::string& name);
 

@@ -35,6 +35,7 @@ constexpr std::size_t kRedZone = 128;
 constexpr long kSnapshotWaitNs = 1000L * 1000 * 1000;
 
 struct tSettings {
+    char folder[4096];
     char smallPath[4096];
     char fullPath[4096];
     unsigned selection;
@@ -205,7 +206,36 @@ int createDumpFile(const char* path) {
     return fd;
 }
 
+// A real folder of ours that nobody else may enter.
+bool isPrivateFolder(const char* path) {
+    struct stat info {};
+    return lstat(path, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
+           (info.st_mode & 077) == 0;
+}
+
+// The dump folder with its missing parents, made in place in the settings' buffer.
+bool makeDumpFolder() {
+    char* const path = settings.folder;
+    if (path[0] == '\0')
+        return true;
+    for (char* slash = path + 1;; ++slash) {
+        const bool end = *slash == '\0';
+        if (!end && *slash != '/')
+            continue;
+        *slash = '\0';
+        const bool made = mkdir(path, 0700) == 0 || errno == EEXIST;
+        *slash = end ? '\0' : '/';
+        if (!made)
+            return false;
+        if (end)
+            break;
+    }
+    return isPrivateFolder(path);
+}
+
 bool writeDump(const char* path, unsigned level, int signal, std::uint64_t faultAddress) {
+    if (!makeDumpFolder())
+        return false;
     const int fd = createDumpFile(path);
     if (fd < 0)
         return false;
@@ -309,6 +339,7 @@ void copyLimited(char* destination, std::size_t capacity, const std::string& sou
 } // namespace
 
 void setCrashDumpSettings(const tCrashDumpSettings& s) {
+    copyLimited(settings.folder, sizeof settings.folder, s.folder);
     copyLimited(settings.smallPath, sizeof settings.smallPath, s.smallDumpPath);
     copyLimited(settings.fullPath, sizeof settings.fullPath, s.fullDumpPath);
     settings.selection = s.selection & (kSmallDump | kFullDump);
@@ -357,21 +388,12 @@ bool lastCrashDumpSucceeded() {
 namespace {
 
 // An existing folder counts only when it is a real folder of ours that nobody
-// else may enter.
-bool isPrivateFolder(const std::string& path) {
+// else may enter; a missing one is made when a dump is written.
+bool isMissingOrPrivate(const std::string& path) {
     struct stat info {};
-    return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
-           (info.st_mode & 077) == 0;
-}
-
-bool makeFolders(const std::string& path) {
-    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-        const std::string part = path.substr(0, slash);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-        if (slash == std::string::npos)
-            return true;
-    }
+    if (lstat(path.c_str(), &info) != 0)
+        return errno == ENOENT;
+    return isPrivateFolder(path.c_str());
 }
 
 } // namespace
@@ -385,8 +407,7 @@ std::string crashDumpFolder(const std::string& name) {
     else
         return {};
     const std::string folder = base + "/" + name;
-    if (name.empty() || name.find('/') != std::string::npos || !makeFolders(folder) ||
-        !isPrivateFolder(folder))
+    if (name.empty() || name.find('/') != std::string::npos || !isMissingOrPrivate(folder))
         return {};
     return folder;
 }

@@ -5,6 +5,7 @@
 #include "uia/src/Display.h"
 #include "uia/src/MessageLoop.h"
 #include "uia/src/x11/X11Display.h"
+#include "uia/src/x11/X11StartupNotification.h"
 
 #include <cstdlib>
 #include <memory>
@@ -32,6 +33,8 @@ int runEntryRoutine(const tEntrySetup& setup) {
             loop.run(*application);
     }
     module->shutDown();
+    // A start that showed no window (it handed over to the running one) ends the launch too.
+    completeStartupNotification(static_cast<X11Display&>(*display).connection(), 0);
     setCurrentDisplay(nullptr);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "uia/src/x11/X11Window.h"
 
 #include "uia/src/x11/X11Display.h"
+#include "uia/src/x11/X11StartupNotification.h"
 
 #include <X11/Xatom.h>
 #include <string>
@@ -41,6 +42,8 @@ tPoint X11Window::clientPosition() const {
 void X11Window::show() {
     XMapWindow(display_.connection().get(), window_);
     XFlush(display_.connection().get());
+    if (topLevel_ && spec_.kind != kOverlayWindow)
+        completeStartupNotification(display_.connection(), window_);
 }
 
 void X11Window::hide() {

@@ -7,6 +7,8 @@
 #include "vwl/src/style/StyleParser2.h"
 
 #include <atomic>
+#include <new>
+#include <optional>
 
 namespace VWL {
 
@@ -17,6 +19,10 @@ namespace {
 std::atomic<bool> gSkinFolderOption{false};
 
 const char* const kFolderNames[3] = {"pictures", "stylesheets", "fonts"};
+// Far above any real picture or font: a larger file is refused before it is read
+// (stylesheets have their parser's own limit).
+constexpr std::uint64_t kMaxResourceBytes[3] = {std::uint64_t(64) << 20, 0,
+                                                std::uint64_t(64) << 20};
 const char* const kResourceTypes[3] = {"PICTURE", "STYLESHEET", "TTFd"};
 
 fs::path programFolder() {
@@ -54,6 +60,36 @@ bool isInside(const fs::path& path, const fs::path& folder) {
         ++part;
     }
     return part != real.end();
+}
+
+// The bytes of a picture or font, or nothing (with one warning) when the file
+// is too large or memory runs out: a skin never stops the program.
+std::optional<std::vector<unsigned char>>
+readResource(IStorage& stream, int kind, const char* caller, const std::string& name) {
+    const std::uint64_t size = stream.size();
+    const std::string limit = std::to_string(kMaxResourceBytes[kind] >> 20) + " MiB";
+    if (size > kMaxResourceBytes[kind]) {
+        warn(GP::fromUtf8(std::string("VWL::ManagerContainer::") + caller +
+                          " - refused %1%: larger than " + limit),
+             name);
+        return std::nullopt;
+    }
+    try {
+        std::vector<unsigned char> bytes = stream.readAll();
+        // A file that grew while it was read.
+        if (bytes.size() > kMaxResourceBytes[kind]) {
+            warn(GP::fromUtf8(std::string("VWL::ManagerContainer::") + caller +
+                              " - refused %1%: larger than " + limit),
+                 name);
+            return std::nullopt;
+        }
+        return bytes;
+    } catch (const std::bad_alloc&) {
+        warn(GP::fromUtf8(std::string("VWL::ManagerContainer::") + caller +
+                          " - not enough memory for %1%"),
+             name);
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -139,10 +175,15 @@ std::shared_ptr<const Picture> ManagerContainer::picture(const std::string& name
     auto decoded = decodedPictures_.find(name);
     if (decoded == decodedPictures_.end()) {
         std::shared_ptr<Picture> picture;
-        if (auto stream = getResourceStream(name, kPictures)) {
-            std::vector<unsigned char> bytes = stream->readAll();
+        auto stream = getResourceStream(name, kPictures);
+        if (auto bytes =
+                stream ? readResource(*stream, kPictures, "picture", name) : std::nullopt) {
             std::string error;
-            picture = Picture::decodePng(bytes.data(), bytes.size(), &error);
+            try {
+                picture = Picture::decodePng(bytes->data(), bytes->size(), &error);
+            } catch (const std::bad_alloc&) {
+                error = "not enough memory";
+            }
             ++pictureDecodes_;
             if (!picture)
                 warn(u"VWL::ManagerContainer::picture - can't decode picture %1%",
@@ -170,8 +211,10 @@ std::shared_ptr<const Font> ManagerContainer::font(const tFontDescription& descr
         else
             error = "no built-in font number " + std::to_string(description.resourceId);
     } else if (auto stream = getResourceStream(description.name, kFonts)) {
-        auto bytes = std::make_shared<const std::vector<unsigned char>>(stream->readAll());
-        loaded = Font::load(bytes, description, &error);
+        if (auto read = readResource(*stream, kFonts, "font", description.name)) {
+            auto bytes = std::make_shared<const std::vector<unsigned char>>(std::move(*read));
+            loaded = Font::load(bytes, description, &error);
+        }
     }
     if (!loaded && !error.empty())
         warn(u"VWL::ManagerContainer::font - can't load font %1%",
