@@ -4,6 +4,8 @@
 #include "gp/src/common/Alert.h"
 #include "gp/src/common/Log.h"
 #include "uia/src/AppModule.h"
+#include "uia/src/Display.h"
+#include "uia/src/DisplayScale.h"
 #include "uia/src/Events.h"
 #include "uia/src/MessageLoop.h"
 #include "uia/src/Session.h"
@@ -23,7 +25,8 @@ namespace {
 constexpr char16_t kQuitQuestion[] =
     u"An update is currently in progress.\nDo you really want to quit ?";
 
-// The stylesheet gives the wizard 628 x 336; the window is one pixel smaller each way.
+// The stylesheet gives the wizard 628 x 336; the window is one pixel smaller
+// each way. In units: the window scales them to the screen's density.
 constexpr int kClientWidth = 627;
 constexpr int kClientHeight = 335;
 
@@ -59,6 +62,10 @@ bool FirmwareUpdaterApp::start() {
         return false;
     guard_->listen(messageLoop(), *this);
 
+    // The windows take the display's scale; the pictures that match it come
+    // with the stylesheet.
+    if (UIA::Display* display = UIA::currentDisplay())
+        managerContainer().setDeviceScale(UIA::windowScale(*display));
     managerContainer().loadStylesheet("FirmwareUpdaterStyles.txt");
 
     wizard_ = std::make_shared<UpdateWizardMainWidget>(

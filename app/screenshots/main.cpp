@@ -1,5 +1,6 @@
 // tarn-screenshots FOLDER: renders the updater's window in each of its seven
-// states and with the About overlay on the headless backend, as PNG files.
+// states and with the About overlay on the headless backend, as PNG files:
+// at scale 1 into FOLDER and at scale 2 (a 192 dpi screen) into FOLDER/2x.
 // The keyboard is scripted; nothing touches USB or a display.
 
 #include "gp/src/common/Clock.h"
@@ -16,6 +17,7 @@
 #include "wizard/UpdateWizardMainWidget.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <png.h>
 #include <string>
 #include <vector>
@@ -100,11 +102,6 @@ int main(int argc, char** argv) {
     UIA::setCurrentDisplay(&display);
     UIA::HeadlessTimerBridge* bridge = nullptr;
     UIA::Application application(loop, UIA::HeadlessTimerBridge::factory(&bridge));
-    VWL::ManagerContainer resources;
-    if (!resources.loadStylesheet("FirmwareUpdaterStyles.txt")) {
-        std::fprintf(stderr, "tarn-screenshots: the stylesheet cannot be loaded\n");
-        return 1;
-    }
     GP::VirtualClock clock;
     GP::ScopedClock useVirtualClock(clock);
 
@@ -114,6 +111,11 @@ int main(int argc, char** argv) {
             loop.dispatch(message);
     };
 
+    struct tScale {
+        double scale;
+        std::string folder;
+    };
+    const tScale scales[] = {{1, folder}, {2, folder + "/2x"}};
     const tScript scripts[] = {
         {"0-WaitingForDevice.png", false},
         {"1-UpToDate.png", true, true},
@@ -125,58 +127,74 @@ int main(int argc, char** argv) {
         {"about.png", true, false, true, false, 0, true},
     };
     int failures = 0;
-    for (const tScript& script : scripts) {
-        Keyboard keyboard(script);
-        const UpdaterDescription::tTexts t = tarnUpdaterTexts();
-        auto wizard = std::make_shared<UpdateWizardMainWidget>(
-            t.deviceName, t.productTag, t.productTag2, t.shortName, t.caption, t.rightsLine,
-            t.version, t.contributors1, t.contributors2, t.contributors3, t.contributors4,
-            t.contributors5);
-        wizard->setQuitRequest([] {});
-        keyboard.attach(*wizard);
-
-        VWL::Window<UIA::StandaloneWindow> window;
-        window.setStyleSet(resources.sharedStyles());
-        wizard->setName(u"FirmwareUpdaterMainWidget");
-        window.setRootWidget(wizard);
-        UIA::tWindowCreateParams params;
-        params.flags = UIA::kSizeGiven | UIA::kSizeIsClientSize | UIA::kTitleGiven;
-        params.title = u"TRN Firmware Updater";
-        params.right = 627;
-        params.bottom = 335;
-        if (!window.create(params, UIA::kNormalWindow, UIA::kStyleCaption)) {
-            std::fprintf(stderr, "tarn-screenshots: no window\n");
+    for (const tScale& scale : scales) {
+        // Each scale has its manager: the pictures of scale 2 come with their @2x files.
+        VWL::ManagerContainer resources;
+        resources.setDeviceScale(scale.scale);
+        if (!resources.loadStylesheet("FirmwareUpdaterStyles.txt")) {
+            std::fprintf(stderr, "tarn-screenshots: the stylesheet cannot be loaded\n");
             return 1;
         }
-        window.show();
-        pump();
-        if (script.clickUpdate) {
-            wizard->actionButton().clicked(nullptr);
+        if (scale.scale != 1 && !std::filesystem::is_directory(scale.folder) &&
+            !std::filesystem::create_directory(scale.folder)) {
+            std::fprintf(stderr, "tarn-screenshots: cannot make %s\n", scale.folder.c_str());
+            return 1;
+        }
+        for (const tScript& script : scripts) {
+            Keyboard keyboard(script);
+            const UpdaterDescription::tTexts t = tarnUpdaterTexts();
+            auto wizard = std::make_shared<UpdateWizardMainWidget>(
+                t.deviceName, t.productTag, t.productTag2, t.shortName, t.caption, t.rightsLine,
+                t.version, t.contributors1, t.contributors2, t.contributors3, t.contributors4,
+                t.contributors5);
+            wizard->setQuitRequest([] {});
+            keyboard.attach(*wizard);
+
+            VWL::Window<UIA::StandaloneWindow> window;
+            window.setStyleSet(resources.sharedStyles());
+            wizard->setName(u"FirmwareUpdaterMainWidget");
+            window.setRootWidget(wizard);
+            UIA::tWindowCreateParams params;
+            params.flags = UIA::kSizeGiven | UIA::kSizeIsClientSize | UIA::kTitleGiven;
+            params.title = u"TRN Firmware Updater";
+            params.right = 627;
+            params.bottom = 335;
+            params.scale = scale.scale;
+            if (!window.create(params, UIA::kNormalWindow, UIA::kStyleCaption)) {
+                std::fprintf(stderr, "tarn-screenshots: no window\n");
+                return 1;
+            }
+            window.show();
             pump();
+            if (script.clickUpdate) {
+                wizard->actionButton().clicked(nullptr);
+                pump();
+            }
+            // A few ticks: the wheel turns to a frame of its own.
+            for (int i = 0; i < 7; ++i) {
+                bridge->fire();
+                pump();
+            }
+            if (script.workerResult != 0) {
+                keyboard.updated = script.workerResult > 0;
+                keyboard.status.set(script.workerResult);
+                bridge->fire();
+                pump();
+            }
+            if (script.about) {
+                wizard->onAbout();
+                pump();
+            }
+            window.update();
+            const std::string path = scale.folder + "/" + script.file;
+            const UIA::BackBuffer* buffer = window.backBuffer();
+            if (!buffer || !writePng(*buffer, buffer->width(), buffer->height(), path)) {
+                std::fprintf(stderr, "tarn-screenshots: cannot write %s\n", path.c_str());
+                ++failures;
+                continue;
+            }
+            std::printf("%s  (%s)\n", path.c_str(), updaterStateName(wizard->state()));
         }
-        // A few ticks: the wheel turns to a frame of its own.
-        for (int i = 0; i < 7; ++i) {
-            bridge->fire();
-            pump();
-        }
-        if (script.workerResult != 0) {
-            keyboard.updated = script.workerResult > 0;
-            keyboard.status.set(script.workerResult);
-            bridge->fire();
-            pump();
-        }
-        if (script.about) {
-            wizard->onAbout();
-            pump();
-        }
-        window.update();
-        const std::string path = folder + "/" + script.file;
-        if (!window.backBuffer() || !writePng(*window.backBuffer(), 627, 335, path)) {
-            std::fprintf(stderr, "tarn-screenshots: cannot write %s\n", path.c_str());
-            ++failures;
-            continue;
-        }
-        std::printf("%s  (%s)\n", path.c_str(), updaterStateName(wizard->state()));
     }
     UIA::setCurrentDisplay(nullptr);
     return failures ? 1 : 0;

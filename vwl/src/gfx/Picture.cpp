@@ -1,6 +1,9 @@
 #include "vwl/src/gfx/Picture.h"
 
+#include "vwl/src/raster/Resample.h"
+
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <png.h>
 #include <tuple>
@@ -69,7 +72,61 @@ std::shared_ptr<Picture> Picture::withProperties(const tPictureProperties& prope
     picture->height_ = height_;
     picture->pixels_ = pixels_;
     picture->properties_ = properties;
+    picture->double_ = double_;
     return picture;
+}
+
+void Picture::setDoubleResolution(std::shared_ptr<const Picture> picture) {
+    double_ = std::move(picture);
+    scaled_.clear();
+}
+
+const Picture& Picture::atScale(double scale) const {
+    if (scale == 1 || width_ == 0 || height_ == 0)
+        return *this;
+    const int key = static_cast<int>(std::lround(scale * 4));
+    auto known = scaled_.find(key);
+    if (known != scaled_.end())
+        return *known->second;
+
+    const auto scaled = [scale](int length) {
+        return static_cast<int>(std::floor(length * scale + 0.5));
+    };
+    const int frames = frameCount();
+    const int width = std::max(1, scaled(width_));
+    const int frameHeight = std::max(1, scaled(this->frameHeight()));
+    // The nearer drawing: from 1.5 on the double one is closer than this.
+    const Picture& source = double_ && scale >= 1.5 ? *double_ : *this;
+    const int sourceFrameHeight = source.height_ / frames;
+
+    auto picture = std::make_shared<Picture>();
+    picture->width_ = width;
+    picture->height_ = frameHeight * frames;
+    if (&source != this && source.width_ == width && sourceFrameHeight == frameHeight &&
+        source.height_ == picture->height_) {
+        picture->pixels_ = source.pixels_;
+    } else {
+        auto pixels =
+            std::make_shared<std::vector<std::uint32_t>>(std::size_t(width) * picture->height_);
+        // Frame by frame, so that no frame bleeds into its neighbours.
+        for (int f = 0; f < frames; ++f) {
+            const Raster::tConstBitmapView from{
+                source.pixels_->data() + std::size_t(f) * sourceFrameHeight * source.width_,
+                source.width_, sourceFrameHeight, source.width_};
+            const Raster::tBitmapView to{pixels->data() + std::size_t(f) * frameHeight * width,
+                                         width, frameHeight, width};
+            Raster::resample(from, to);
+        }
+        picture->pixels_ = std::move(pixels);
+    }
+    tPictureProperties p = properties_;
+    p.fixedLeft = scaled(p.fixedLeft);
+    p.fixedTop = scaled(p.fixedTop);
+    p.fixedRight = scaled(p.fixedRight);
+    p.fixedBottom = scaled(p.fixedBottom);
+    picture->properties_ = p;
+    scaled_.emplace(key, picture);
+    return *picture;
 }
 
 int Picture::frameTop(int index) const {

@@ -3,6 +3,7 @@
 #include "vwl/src/gfx/StretchedPictureCache.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,6 +58,15 @@ public:
     // The top row of a frame; indices outside the frames are clamped.
     int frameTop(int index) const;
 
+    // The same picture drawn at twice the size (an "@2x" file), which
+    // atScale prefers from 1.5 upwards; pictures made from this one share it.
+    void setDoubleResolution(std::shared_ptr<const Picture> picture);
+    const std::shared_ptr<const Picture>& doubleResolution() const { return double_; }
+    // The picture for `scale` device pixels per pixel of this one: itself at 1;
+    // else made once from the nearer of this and the double-resolution picture,
+    // frame by frame, with its fixed borders scaled and rounded.
+    const Picture& atScale(double scale) const;
+
     // Recent stretched renderings of this picture's frames.
     StretchedPictureCache& stretchedRenderings() const { return *stretched_; }
 
@@ -66,6 +76,9 @@ private:
     std::shared_ptr<const std::vector<std::uint32_t>> pixels_ =
         std::make_shared<const std::vector<std::uint32_t>>();
     tPictureProperties properties_;
+    std::shared_ptr<const Picture> double_;
+    // By scale in quarters.
+    mutable std::map<int, std::shared_ptr<const Picture>> scaled_;
     std::unique_ptr<StretchedPictureCache> stretched_ = std::make_unique<StretchedPictureCache>();
 };
 
