@@ -1,5 +1,6 @@
 #pragma once
 
+#include "uia/src/DisplayScale.h"
 #include "vwl/src/widgets/Widget.h"
 #include "vwl/testing/WindowFixture.h"
 
@@ -9,7 +10,7 @@ namespace VWL::TestSupport {
 
 // Drives widgets by their ids, not by coordinates: finds a widget in the
 // window's tree and points at, presses or clicks its centre through the
-// headless backend.
+// headless backend, at the window's scale.
 class WidgetDriver {
 public:
     explicit WidgetDriver(WindowFixture& fixture) : f_(fixture) {}
@@ -22,9 +23,12 @@ public:
                                      f_.window.describeTree());
         return *widget;
     }
+    // In the window's device pixels, where the backend's pointer is.
     UIA::tPoint centre(const GP::String& id) {
         const UIA::tRect r = find(id).visibleRect();
-        return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        const double scale = f_.window.scale();
+        return {UIA::toDevice(r.left + r.right, scale) / 2,
+                UIA::toDevice(r.top + r.bottom, scale) / 2};
     }
     void hover(const GP::String& id) {
         f_.display.pointerMove(f_.handle(), centre(id));

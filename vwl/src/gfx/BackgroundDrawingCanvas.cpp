@@ -121,16 +121,25 @@ UIA::tPoint BackgroundDrawingCanvas::origin() const {
 void BackgroundDrawingCanvas::setClip(const UIA::tRect& rect) {
     const UIA::tRect current = clips_.empty() ? kUnclipped : clips_.back();
     clips_.push_back(intersect(current, toBuffer(rect)));
+    const UIA::tPoint o = origin();
+    const UIA::tRect currentUnits = unitClips_.empty() ? kUnclipped : unitClips_.back();
+    unitClips_.push_back(intersect(currentUnits, Raster::offsetRect(rect, o.x, o.y)));
 }
 
 void BackgroundDrawingCanvas::restoreClip() {
     if (!clips_.empty())
         clips_.pop_back();
+    if (!unitClips_.empty())
+        unitClips_.pop_back();
 }
 
 UIA::tRect BackgroundDrawingCanvas::clip() const {
     const UIA::tPoint o = origin();
-    const UIA::tRect units = scale_ == 1 ? bufferClip() : UIA::coveringUnits(bufferClip(), scale_);
+    if (scale_ == 1)
+        return Raster::offsetRect(bufferClip(), -o.x, -o.y);
+    // Kept in units as well: device edges are rounded and would not give them back.
+    const UIA::tRect all = UIA::coveringUnits({0, 0, buffer_->width(), buffer_->height()}, scale_);
+    const UIA::tRect units = unitClips_.empty() ? all : intersect(all, unitClips_.back());
     return Raster::offsetRect(units, -o.x, -o.y);
 }
 

@@ -71,8 +71,9 @@ private:
     double scale_ = 1;
     std::unique_ptr<UIA::BackBuffer> own_;
     UIA::BackBuffer* buffer_;
-    std::vector<UIA::tPoint> origins_; // the current origin is the last
-    std::vector<UIA::tRect> clips_;    // in buffer coordinates; the current one is the last
+    std::vector<UIA::tPoint> origins_;  // the current origin is the last
+    std::vector<UIA::tRect> clips_;     // in buffer coordinates; the current one is the last
+    std::vector<UIA::tRect> unitClips_; // the same in window units
 };
 
 } // namespace VWL

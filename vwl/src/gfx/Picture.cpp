@@ -65,6 +65,17 @@ std::shared_ptr<Picture> Picture::decodePng(const unsigned char* data, std::size
     return picture;
 }
 
+std::shared_ptr<Picture> Picture::fromPixels(int width, int height,
+                                             std::vector<std::uint32_t> pixels) {
+    if (width <= 0 || height <= 0 || pixels.size() != std::size_t(width) * std::size_t(height))
+        return {};
+    auto picture = std::make_shared<Picture>();
+    picture->width_ = width;
+    picture->height_ = height;
+    picture->pixels_ = std::make_shared<const std::vector<std::uint32_t>>(std::move(pixels));
+    return picture;
+}
+
 std::shared_ptr<Picture> Picture::withProperties(const tPictureProperties& properties) const {
     // Renderings depend on the frame layout, so the new picture keeps its own.
     auto picture = std::make_shared<Picture>();

@@ -41,6 +41,11 @@ public:
     static std::shared_ptr<Picture> decodePng(const unsigned char* data, std::size_t size,
                                               std::string* error = nullptr);
 
+    // A picture of these ARGB pixels, row by row; empty unless there are
+    // width times height of them.
+    static std::shared_ptr<Picture> fromPixels(int width, int height,
+                                               std::vector<std::uint32_t> pixels);
+
     // The same pixels with other properties; nothing is decoded or copied.
     std::shared_ptr<Picture> withProperties(const tPictureProperties& properties) const;
 
