@@ -18,6 +18,8 @@ namespace {
 
 constexpr const char* kTitle = "TRN Firmware Updater";
 constexpr const char* kNeedsUpdate = "model=49,rev=68,aux=12";
+// The alert dialog's width in units.
+constexpr int kAlertWidth = 14 + 32 + 12 + 330 + 14;
 
 bool contains(const std::vector<std::string>& list, const std::string& item) {
     return std::find(list.begin(), list.end(), item) != list.end();
@@ -108,7 +110,22 @@ TEST_F(TarnUpdaterTest, ADoubleDensityDesktopGetsTheWindowAtTwiceTheSize) {
     ASSERT_TRUE(action.has_value());
     EXPECT_LT(action->x + action->width, 628) << "the tree is in units";
     ASSERT_TRUE(desktop.click(window, 2 * action->centreX(), 2 * action->centreY()));
-    EXPECT_TRUE(desktop.waitForState("Updating", 5s)) << tail();
+    ASSERT_TRUE(desktop.waitForState("Updating", 10s)) << tail();
+
+    // The quit question is scaled as well: its units doubled, its text and buttons in them.
+    desktop.closeWindow(window);
+    const ::Window dialog = desktop.waitForWindow("TARN SERIES FIRMWARE UPDATER", 10s);
+    ASSERT_NE(dialog, 0u) << tail();
+    int dialogWidth = 0, dialogHeight = 0;
+    desktop.clientSize(dialog, dialogWidth, dialogHeight);
+    EXPECT_EQ(dialogWidth, 2 * kAlertWidth);
+    EXPECT_EQ(dialogHeight % 2, 0);
+    EXPECT_GT(dialogHeight, 2 * 100);
+    if (const char* folder = std::getenv("TARN_GUI_CAPTURE_DIR")) {
+        desktop.capture(dialog, std::string(folder) + "/alert@2x.png");
+        desktop.capture(window, std::string(folder) + "/updating@2x.png");
+    }
+    ASSERT_TRUE(desktop.key(dialog, "Escape"));
 }
 
 // TARN_SCALE overrides the desktop's density; 627 x 335 units at 1.5 round to whole pixels.
