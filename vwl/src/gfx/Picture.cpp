@@ -88,8 +88,27 @@ std::shared_ptr<Picture> Picture::withProperties(const tPictureProperties& prope
 }
 
 void Picture::setDoubleResolution(std::shared_ptr<const Picture> picture) {
-    double_ = std::move(picture);
+    double_ = picture ? std::make_shared<tDouble>() : nullptr;
+    if (double_)
+        double_->picture = std::move(picture);
     scaled_.clear();
+}
+
+void Picture::setDoubleResolutionLoader(std::function<std::shared_ptr<const Picture>()> loader) {
+    double_ = loader ? std::make_shared<tDouble>() : nullptr;
+    if (double_)
+        double_->loader = std::move(loader);
+    scaled_.clear();
+}
+
+std::shared_ptr<const Picture> Picture::doubleResolution() const {
+    if (!double_)
+        return {};
+    if (double_->loader) {
+        double_->picture = double_->loader();
+        double_->loader = nullptr;
+    }
+    return double_->picture;
 }
 
 const Picture& Picture::atScale(double scale) const {
@@ -107,7 +126,8 @@ const Picture& Picture::atScale(double scale) const {
     const int width = std::max(1, scaled(width_));
     const int frameHeight = std::max(1, scaled(this->frameHeight()));
     // The nearer drawing: from 1.5 on the double one is closer than this.
-    const Picture& source = double_ && scale >= 1.5 ? *double_ : *this;
+    const std::shared_ptr<const Picture> twice = scale >= 1.5 ? doubleResolution() : nullptr;
+    const Picture& source = twice ? *twice : *this;
     const int sourceFrameHeight = source.height_ / frames;
 
     auto picture = std::make_shared<Picture>();

@@ -3,6 +3,7 @@
 #include "vwl/src/gfx/StretchedPictureCache.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -65,8 +66,12 @@ public:
 
     // The same picture drawn at twice the size (an "@2x" file), which
     // atScale prefers from 1.5 upwards; pictures made from this one share it.
+    // The loader runs once, when the drawing is first needed, so that pictures
+    // never drawn at that scale cost nothing.
     void setDoubleResolution(std::shared_ptr<const Picture> picture);
-    const std::shared_ptr<const Picture>& doubleResolution() const { return double_; }
+    void setDoubleResolutionLoader(std::function<std::shared_ptr<const Picture>()> loader);
+    // Loads it on the first call; empty when there is none.
+    std::shared_ptr<const Picture> doubleResolution() const;
     // The picture for `scale` device pixels per pixel of this one: itself at 1;
     // else made once from the nearer of this and the double-resolution picture,
     // frame by frame, with its fixed borders scaled and rounded.
@@ -81,7 +86,11 @@ private:
     std::shared_ptr<const std::vector<std::uint32_t>> pixels_ =
         std::make_shared<const std::vector<std::uint32_t>>();
     tPictureProperties properties_;
-    std::shared_ptr<const Picture> double_;
+    struct tDouble {
+        std::function<std::shared_ptr<const Picture>()> loader;
+        std::shared_ptr<const Picture> picture;
+    };
+    std::shared_ptr<tDouble> double_;
     // By scale in quarters.
     mutable std::map<int, std::shared_ptr<const Picture>> scaled_;
     std::unique_ptr<StretchedPictureCache> stretched_ = std::make_unique<StretchedPictureCache>();

@@ -130,7 +130,8 @@ std::shared_ptr<IStorage> ManagerContainer::getResourceStream(const std::string&
     return {};
 }
 
-std::shared_ptr<const Picture> ManagerContainer::doubleResolution(const std::string& name) {
+std::function<std::shared_ptr<const Picture>()>
+ManagerContainer::doubleResolutionLoader(const std::string& name) {
     const auto dot = name.rfind('.');
     const auto slash = name.find_last_of("/\\");
     const std::string twice =
@@ -143,14 +144,16 @@ std::shared_ptr<const Picture> ManagerContainer::doubleResolution(const std::str
     auto stream = getResourceStream(twice, kPictures);
     if (!stream)
         return {};
-    const std::vector<unsigned char> bytes = stream->readAll();
-    std::string error;
-    auto picture = Picture::decodePng(bytes.data(), bytes.size(), &error);
-    ++pictureDecodes_;
-    if (!picture)
-        warn(u"VWL::ManagerContainer::picture - can't decode picture %1%",
-             twice + " (" + error + ")");
-    return picture;
+    // Read now, while the manager is there; decoded when first drawn.
+    auto bytes = std::make_shared<const std::vector<unsigned char>>(stream->readAll());
+    return [bytes, twice]() -> std::shared_ptr<const Picture> {
+        std::string error;
+        auto picture = Picture::decodePng(bytes->data(), bytes->size(), &error);
+        if (!picture)
+            warn(u"VWL::ManagerContainer::picture - can't decode picture %1%",
+                 twice + " (" + error + ")");
+        return picture;
+    };
 }
 
 bool ManagerContainer::hasResource(const std::string& name, int kind) {
@@ -189,7 +192,7 @@ std::shared_ptr<const Picture> ManagerContainer::picture(const std::string& name
                      name + " (" + error + ")");
         }
         if (picture && deviceScale_ >= 1.5)
-            picture->setDoubleResolution(doubleResolution(name));
+            picture->setDoubleResolutionLoader(doubleResolutionLoader(name));
         decoded = decodedPictures_.emplace(name, std::move(picture)).first;
     }
     std::shared_ptr<const Picture> result =

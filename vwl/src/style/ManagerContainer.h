@@ -7,6 +7,7 @@
 #include "vwl/src/style/StylesheetSource.h"
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -42,7 +43,7 @@ public:
 
     // The scale the windows draw at (device pixels per unit). From 1.5 on, a
     // picture NAME.png loaded afterwards brings its NAME@2x.png along when
-    // the same source (built in, or the skin) has one.
+    // the same source (built in, or the skin) has one, decoded when first drawn.
     void setDeviceScale(double scale) { deviceScale_ = scale; }
     double deviceScale() const { return deviceScale_; }
     std::shared_ptr<IStorage> openStylesheet(const std::string& name) override {
@@ -61,8 +62,8 @@ public:
 
 private:
     void decideMode();
-    // NAME@2x.EXT of a picture NAME.EXT, decoded; empty when there is none.
-    std::shared_ptr<const Picture> doubleResolution(const std::string& name);
+    // What decodes NAME@2x.EXT of a picture NAME.EXT; empty when there is none.
+    std::function<std::shared_ptr<const Picture>()> doubleResolutionLoader(const std::string& name);
 
     int mode_ = kUndecided;
     std::filesystem::path programFolder_;
