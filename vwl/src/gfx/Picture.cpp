@@ -104,17 +104,20 @@ void Picture::setDoubleResolutionLoader(std::function<std::shared_ptr<const Pict
 std::shared_ptr<const Picture> Picture::doubleResolution() const {
     if (!double_)
         return {};
-    if (double_->loader) {
-        double_->picture = double_->loader();
-        double_->loader = nullptr;
-    }
-    return double_->picture;
+    tDouble& d = *double_;
+    std::call_once(d.loaded, [&d] {
+        if (d.loader)
+            d.picture = d.loader();
+        d.loader = nullptr;
+    });
+    return d.picture;
 }
 
 const Picture& Picture::atScale(double scale) const {
     if (scale == 1 || width_ == 0 || height_ == 0)
         return *this;
     const int key = static_cast<int>(std::lround(scale * 4));
+    std::lock_guard<std::mutex> lock(scaledMutex_);
     auto known = scaled_.find(key);
     if (known != scaled_.end())
         return *known->second;

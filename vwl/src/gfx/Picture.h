@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -87,11 +88,13 @@ private:
         std::make_shared<const std::vector<std::uint32_t>>();
     tPictureProperties properties_;
     struct tDouble {
+        std::once_flag loaded;
         std::function<std::shared_ptr<const Picture>()> loader;
         std::shared_ptr<const Picture> picture;
     };
     std::shared_ptr<tDouble> double_;
-    // By scale in quarters.
+    // By scale in quarters; painters on several threads may ask at once.
+    mutable std::mutex scaledMutex_;
     mutable std::map<int, std::shared_ptr<const Picture>> scaled_;
     std::unique_ptr<StretchedPictureCache> stretched_ = std::make_unique<StretchedPictureCache>();
 };
