@@ -4,6 +4,7 @@
 #include "gp/src/common/Log.h"
 #include "uia/src/Application.h"
 #include "uia/src/Events.h"
+#include "updater/FirmwareCatalogue.h"
 #include "updater/TARNUpdaterTexts.h"
 #include "vwl/src/widgets/Button.h"
 #include "vwl/src/widgets/Label.h"
@@ -13,27 +14,12 @@
 #include "wizard/WizardStateTable.h"
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 namespace {
 
 constexpr std::chrono::milliseconds kMissingKeyboardWait(5000);
-
-// The picture of the connected model, by product id masked with 0xfff0.
-const char16_t* modelTag(int productId) {
-    switch (productId & 0xfff0) {
-    case 0x1340:
-        return u"TN25";
-    case 0x1350:
-        return u"TN49";
-    case 0x1360:
-        return u"TN61";
-    case 0x1410:
-        return u"TN88";
-    default:
-        return nullptr;
-    }
-}
 
 struct tRevisionRow {
     const char16_t* caption;
@@ -277,10 +263,11 @@ void UpdateWizardMainWidget::onAction() {
         if (!scanForDevice_())
             return;
         bool updateAvailable = false;
-        const char16_t* tag = modelTag(readDeviceInfo(updateAvailable));
-        if (!tag)
+        // The model's tag names its picture; a model outside the catalogue has none.
+        const std::string tag = firmwareModelTag(std::uint16_t(readDeviceInfo(updateAvailable)));
+        if (tag.empty())
             return;
-        deviceImage_->setAttribute("product", GP::String(tag));
+        deviceImage_->setAttribute("product", GP::fromUtf8(tag));
         if (updateAvailable) {
             showState(kStateUpdateAvailable);
             state_ = kStateUpdateAvailable;

@@ -11,7 +11,6 @@
 #include "uia/src/Session.h"
 #include "uia/src/SingleInstanceGuard.h"
 #include "uia/src/WebAddress.h"
-#include "uia/src/WindowCreateParams.h"
 #include "updater/TARNUpdaterTexts.h"
 #include "updater/UpdaterDescription.h"
 #include "vwl/src/style/ManagerContainer.h"
@@ -24,14 +23,6 @@ namespace {
 
 constexpr char16_t kQuitQuestion[] =
     u"An update is currently in progress.\nDo you really want to quit ?";
-
-// The stylesheet gives the wizard 628 x 336; the window is one pixel smaller
-// each way. In units: the window scales them to the screen's density.
-constexpr int kClientWidth = 627;
-constexpr int kClientHeight = 335;
-
-constexpr std::uint32_t kMainWindowStyle =
-    UIA::kStyleCaption | UIA::kStyleSystemMenu | UIA::kStyleMinimizeBox | UIA::kStyleClipChildren;
 
 } // namespace
 
@@ -78,17 +69,9 @@ bool FirmwareUpdaterApp::start() {
                          description->findDeviceInUpdateMode(), description->startUpdate(),
                          description->getDeviceInfo());
 
-    window_ = std::make_unique<UpdaterMainWindow>(wizard_);
-    window_->setStyleSet(managerContainer().sharedStyles());
-    wizard_->setName(u"FirmwareUpdaterMainWidget");
-    window_->setRootWidget(wizard_);
-
-    UIA::tWindowCreateParams params;
-    params.flags = UIA::kTitleGiven | UIA::kSizeGiven | UIA::kSizeIsClientSize;
-    params.title = description->windowTitle();
-    params.right = kClientWidth;
-    params.bottom = kClientHeight;
-    if (!window_->create(params, UIA::kNormalWindow, kMainWindowStyle))
+    window_ = UpdaterMainWindow::open(wizard_, managerContainer().sharedStyles(),
+                                      description->windowTitle());
+    if (!window_)
         return false;
     if (module())
         module()->setMainWindow(window_.get());

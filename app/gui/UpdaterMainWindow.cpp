@@ -2,19 +2,42 @@
 
 #include "uia/src/Application.h"
 #include "uia/src/Events.h"
+#include "uia/src/WindowCreateParams.h"
+#include "vwl/src/style/StyleSet.h"
 #include "wizard/UpdateWizardMainWidget.h"
+
+namespace {
+
+constexpr std::uint32_t kMainWindowStyle =
+    UIA::kStyleCaption | UIA::kStyleSystemMenu | UIA::kStyleMinimizeBox | UIA::kStyleClipChildren;
+
+} // namespace
+
+std::unique_ptr<UpdaterMainWindow>
+UpdaterMainWindow::open(std::shared_ptr<UpdateWizardMainWidget> wizard,
+                        std::shared_ptr<const VWL::StyleSet> styles, const GP::String& title,
+                        double scale) {
+    auto window = std::make_unique<UpdaterMainWindow>(wizard);
+    window->setStyleSet(std::move(styles));
+    // The stylesheet styles the root by this id.
+    wizard->setName(u"FirmwareUpdaterMainWidget");
+    window->setRootWidget(std::move(wizard));
+
+    UIA::tWindowCreateParams params;
+    params.flags = UIA::kTitleGiven | UIA::kSizeGiven | UIA::kSizeIsClientSize;
+    params.title = title;
+    params.right = kClientSize.width;
+    params.bottom = kClientSize.height;
+    params.scale = scale;
+    if (!window->create(params, UIA::kNormalWindow, kMainWindowStyle))
+        return nullptr;
+    return window;
+}
 
 UpdaterMainWindow::UpdaterMainWindow(std::shared_ptr<UpdateWizardMainWidget> wizard)
     : wizard_(std::move(wizard)) {}
 
 bool UpdaterMainWindow::handleEvent(int eventCode, void* data) {
-    if (eventCode == UIA::kTimerEvent) {
-        // An idle tick changes nothing: the update pass runs only when a widget asked for it.
-        tick();
-        if (updateRequested())
-            update();
-        return true;
-    }
     if (eventCode == UIA::kKeyDownEvent && data) {
         const auto& key = *static_cast<UIA::tKeyEvent*>(data);
         if (handleKey(key.key, key.modifiers, key.text)) {

@@ -1,17 +1,15 @@
 #include "tests/cli/JsonCheck.h"
 #include "tests/cli/TarnFirmwareRun.h"
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -215,29 +213,20 @@ TEST(TarnFirmwareTest, ADamagedBuiltInImageIsNeverSent) {
 
 // Standard output is a pipe whose reader quits early (`| head -4`).
 TEST(TarnFirmwareTest, AClosedOutputPipeDoesNotStopTheUpdate) {
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_adddup2(&files, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclose(&files, out[0]);
-    const char* argv[] = {TARN_FIRMWARE_PATH, "update", "--simulate",
-                          "model=49,rev=68,aux=13,mode=dfu,return-ms=100", nullptr};
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], &files, nullptr, const_cast<char* const*>(argv), environ),
-              0);
-    posix_spawn_file_actions_destroy(&files);
-    close(out[1]);
-    int lines = 0;
-    char c;
-    while (lines < 4 && read(out[0], &c, 1) == 1)
-        lines += c == '\n';
-    close(out[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+    TestSupport::ChildProcess child;
+    ASSERT_TRUE(child.start({TARN_FIRMWARE_PATH, "update", "--simulate",
+                             "model=49,rev=68,aux=13,mode=dfu,return-ms=100"}));
+    // The reader leaves after the first lines, as `| head -4` does.
+    ASSERT_TRUE(child.waitForOutput(
+        [](const std::string& output) {
+            return std::count(output.begin(), output.end(), '\n') >= 4;
+        },
+        std::chrono::seconds(30)))
+        << child.output();
+    child.closeOutput();
+    const int exitCode = child.wait(std::chrono::seconds(60));
+    EXPECT_FALSE(child.timedOut());
+    EXPECT_EQ(exitCode, 0) << "-1: ended by a signal";
 }
 
 TEST(TarnFirmwareTest, AHangUpIsTakenAsTheFirstInterrupt) {

@@ -3,5 +3,5 @@
 #include <X11/Xlib.h>
 #include <string>
 
-// Saves the pixels of a window's client area as an RGB PNG file.
+// Saves the pixels of a window's client area as an opaque PNG file, whatever the screen's depth.
 bool captureWindow(::Display* display, ::Window window, const std::string& pngPath);

@@ -141,6 +141,12 @@ void ChildProcess::signal(int number) {
         kill(pid_, number);
 }
 
+void ChildProcess::closeOutput() {
+    if (outputFd_ >= 0)
+        close(outputFd_);
+    outputFd_ = -1;
+}
+
 int ChildProcess::wait(std::chrono::milliseconds limit) {
     if (pid_ < 0)
         return exitCode_;

@@ -37,6 +37,9 @@ public:
     bool waitForText(const std::string& text, std::chrono::milliseconds limit);
 
     void signal(int number);
+    // Stops reading, as a reader that quits early does (`| head`): the
+    // child's further writes to its output fail.
+    void closeOutput();
     // Reads the rest of the output and reaps the child. Its exit code; -1 when
     // it died of a signal, or was killed because `limit` passed (timedOut()).
     int wait(std::chrono::milliseconds limit);

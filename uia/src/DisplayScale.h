@@ -49,6 +49,16 @@ inline tSize toUnits(const tSize& s, double scale) {
 inline tPoint toUnits(const tPoint& p, double scale) {
     return {static_cast<int>(std::floor(p.x / scale)), static_cast<int>(std::floor(p.y / scale))};
 }
+// The middle one of the device pixels that a unit holds (toUnits gives the
+// unit back): where a pointer points at that unit.
+inline tPoint middlePixel(const tPoint& p, double scale) {
+    const auto middle = [scale](int unit) {
+        const int first = static_cast<int>(std::ceil(unit * scale));
+        const int end = static_cast<int>(std::ceil((unit + 1) * scale));
+        return (first + end - 1) / 2;
+    };
+    return {middle(p.x), middle(p.y)};
+}
 // The smallest rectangle of units that covers a rectangle of device pixels.
 inline tRect coveringUnits(const tRect& r, double scale) {
     return {static_cast<int>(std::floor(r.left / scale)),

@@ -65,6 +65,14 @@ enum eModifier : unsigned {
     kRightButtonDown = 32,
 };
 
+// The modifier flag that says a button is held.
+constexpr unsigned buttonDownModifier(int button) {
+    return button == kLeftButton     ? kLeftButtonDown
+           : button == kMiddleButton ? kMiddleButtonDown
+           : button == kRightButton  ? kRightButtonDown
+                                     : 0u;
+}
+
 struct tMouseEvent {
     tPoint position; // in client coordinates
     int button = kNoButton;

@@ -2,7 +2,7 @@
 
 #include "uia/src/MessageLoop.h"
 #include "uia/src/StandaloneWindow.h"
-#include "uia/src/headless/HeadlessDisplay.h"
+#include "uia/testing/HeadlessDisplay.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

@@ -3,9 +3,7 @@
 #include "uia/src/MessageLoop.h"
 #include "uia/src/StandaloneWindow.h"
 #include "uia/src/TimerManager.h"
-#include "uia/src/headless/HeadlessDisplay.h"
-#include "uia/src/headless/HeadlessTimerBridge.h"
-#include "uia/src/headless/HeadlessWindow.h"
+#include "uia/testing/HeadlessSession.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -63,28 +61,17 @@ struct Recorder : StandaloneWindow {
     }
 };
 
-struct HeadlessInputTest : ::testing::Test {
-    MessageLoop loop;
-    HeadlessDisplay display{loop};
+struct HeadlessInputTest : ::testing::Test, HeadlessSession {
     Recorder window;
 
     void SetUp() override {
-        setCurrentDisplay(&display);
         tWindowCreateParams params;
         params.flags = kSizeGiven | kSizeIsClientSize;
         params.right = 100;
         params.bottom = 50;
         ASSERT_TRUE(window.create(params, kFramelessWindow, 0));
     }
-    void TearDown() override {
-        window.destroy();
-        setCurrentDisplay(nullptr);
-    }
-    void pump() {
-        tMessage message;
-        while (loop.peekMessage(message))
-            loop.dispatch(message);
-    }
+    void TearDown() override { window.destroy(); }
 };
 
 TEST_F(HeadlessInputTest, TypedInputArrivesAsTheX11BackendPostsIt) {
@@ -102,9 +89,9 @@ TEST_F(HeadlessInputTest, TypedInputArrivesAsTheX11BackendPostsIt) {
     display.keyUp(h, kKeyReturn);
     pump();
     const std::vector<std::string> expected = {
-        "113 5,6 b0 m0", "110 5,6 b1 m8",  "111 5,6 b1 m0",  "112 6,6 b1 m8",
-        "111 6,6 b1 m0", "110 6,6 b3 m32", "113 7,8 b0 m32", "111 7,8 b3 m0",
-        "115 0,0 b0 m0", "120 k13",        "121 k13",
+        "114 5,6 b0 m0", "113 5,6 b0 m0", "110 5,6 b1 m8",  "111 5,6 b1 m0",
+        "112 6,6 b1 m8", "111 6,6 b1 m0", "110 6,6 b3 m32", "113 7,8 b0 m32",
+        "111 7,8 b3 m0", "115 0,0 b0 m0", "120 k13",        "121 k13",
     };
     EXPECT_EQ(window.events, expected);
 }

@@ -1,4 +1,4 @@
-#include "uia/src/headless/HeadlessWindow.h"
+#include "uia/testing/HeadlessWindow.h"
 
 #include "tests/support/Watchdog.h"
 #include "uia/src/Application.h"
@@ -6,8 +6,8 @@
 #include "uia/src/Events.h"
 #include "uia/src/MessageLoop.h"
 #include "uia/src/StandaloneWindow.h"
-#include "uia/src/headless/HeadlessDisplay.h"
-#include "uia/tests/TestApplication.h"
+#include "uia/testing/HeadlessSession.h"
+#include "uia/testing/TestApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +15,8 @@ using namespace UIA;
 
 namespace {
 
-struct HeadlessWindowTest : ::testing::Test {
-    MessageLoop loop;
-    HeadlessDisplay display{loop};
-
-    void SetUp() override {
-        display.setWorkArea({30, 40, 1000, 700});
-        setCurrentDisplay(&display);
-    }
-    void TearDown() override { setCurrentDisplay(nullptr); }
+struct HeadlessWindowTest : ::testing::Test, HeadlessSession {
+    void SetUp() override { display.setWorkArea({30, 40, 1000, 700}); }
 
     HeadlessWindow* native(WindowBase& window) { return display.window(window.handle()); }
 };

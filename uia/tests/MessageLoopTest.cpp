@@ -7,7 +7,7 @@
 #include "uia/src/EventTarget.h"
 #include "uia/src/Events.h"
 #include "uia/src/TimerManager.h"
-#include "uia/tests/TestApplication.h"
+#include "uia/testing/TestApplication.h"
 
 #include <atomic>
 #include <gtest/gtest.h>

@@ -4,9 +4,8 @@
 #include "uia/src/Application.h"
 #include "uia/src/MessageLoop.h"
 #include "uia/src/StandaloneWindow.h"
-#include "uia/src/headless/HeadlessDisplay.h"
-#include "uia/src/headless/HeadlessWindow.h"
-#include "uia/tests/TestApplication.h"
+#include "uia/testing/HeadlessSession.h"
+#include "uia/testing/TestApplication.h"
 
 #include <atomic>
 #include <cstring>
@@ -89,9 +88,9 @@ TEST_F(SingleInstanceGuardTest, SecondStartHandsOverItsFileAsksToComeForwardAndE
 // The application as the program wires it: the file reaches it before its window comes forward.
 TEST(SingleInstanceGuardApplicationTest, FileReachesTheApplicationBeforeTheWindowIsRaised) {
     Watchdog watchdog{std::chrono::seconds(10)};
-    MessageLoop loop;
-    HeadlessDisplay display(loop);
-    setCurrentDisplay(&display);
+    HeadlessSession session;
+    MessageLoop& loop = session.loop;
+    HeadlessDisplay& display = session.display;
     struct FileApplication : Application {
         using Application::Application;
         std::vector<std::uint8_t> file;
@@ -124,7 +123,6 @@ TEST(SingleInstanceGuardApplicationTest, FileReachesTheApplicationBeforeTheWindo
     EXPECT_EQ(application.file, utf16WithZero(file.string()));
     EXPECT_EQ(application.raisesBeforeFile, 0);
     fs::remove(file);
-    setCurrentDisplay(nullptr);
 }
 
 TEST_F(SingleInstanceGuardTest, ArgumentsThatAreNoExistingFileAreNotPassed) {

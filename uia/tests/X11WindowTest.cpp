@@ -11,7 +11,7 @@
 #include "uia/src/MessageLoop.h"
 #include "uia/src/StandaloneWindow.h"
 #include "uia/src/x11/X11Display.h"
-#include "uia/tests/TestApplication.h"
+#include "uia/testing/TestApplication.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>

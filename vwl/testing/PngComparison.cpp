@@ -1,48 +1,34 @@
 #include "vwl/testing/PngComparison.h"
 
 #include "vwl/src/gfx/Picture.h"
+#include "vwl/src/gfx/PngEncoder.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <png.h>
 #include <vector>
 
 namespace VWL::TestSupport {
 
 bool writePng(const UIA::BackBuffer& buffer, const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, png_uint_32(buffer.width()), png_uint_32(buffer.height()), 8,
-                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<png_byte> row(std::size_t(buffer.width()) * 4);
-    for (int y = 0; y < buffer.height(); ++y) {
-        for (int x = 0; x < buffer.width(); ++x) {
-            const std::uint32_t p = buffer.pixel(x, y);
-            row[std::size_t(x) * 4 + 0] = png_byte(p >> 16);
-            row[std::size_t(x) * 4 + 1] = png_byte(p >> 8);
-            row[std::size_t(x) * 4 + 2] = png_byte(p);
-            row[std::size_t(x) * 4 + 3] = png_byte(p >> 24);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
+    return encodePng(path, buffer.pixels(), buffer.width(), buffer.height(),
+                     std::size_t(buffer.stride()), ePngChannels::kRgba);
 }
+
+namespace {
+
+// Beside the test's other output in the build tree, never in the sources.
+std::string failedRenderingPath(const std::string& referencePath) {
+    const std::string folder = std::string(TARN_BINARY_DIR) + "/failed-renderings";
+    std::filesystem::create_directories(folder);
+    std::string name = std::filesystem::path(referencePath).stem().string();
+    return folder + "/" + name + "-FAILED.png";
+}
+
+} // namespace
 
 tPngComparison compareWithReferencePng(const UIA::BackBuffer& rendering,
                                        const std::string& referencePath, int tolerance) {
@@ -58,7 +44,7 @@ tPngComparison compareWithReferencePng(const UIA::BackBuffer& rendering,
                                            std::istreambuf_iterator<char>());
     std::string error;
     auto reference = Picture::decodePng(bytes.data(), bytes.size(), &error);
-    const std::string failed = referencePath.substr(0, referencePath.rfind(".png")) + "-FAILED.png";
+    const std::string failed = failedRenderingPath(referencePath);
     if (!reference) {
         result.message = "no reference picture " + referencePath + " (" + error + ")";
     } else if (reference->width() != rendering.width() ||
@@ -90,8 +76,10 @@ tPngComparison compareWithReferencePng(const UIA::BackBuffer& rendering,
                          std::to_string(tolerance) + " (at most " + std::to_string(worst) +
                          "), the first at " + std::to_string(firstX) + "," + std::to_string(firstY);
     }
-    if (writePng(rendering, failed))
+    if (writePng(rendering, failed)) {
+        result.failedRendering = failed;
         result.message += "; the rendering is in " + failed;
+    }
     return result;
 }
 

@@ -7,13 +7,15 @@
 namespace VWL::TestSupport {
 
 // Compares a rendering with a reference PNG, channel by channel with a
-// tolerance. On a mismatch the rendering is written beside the reference as
-// NAME-FAILED.png and the message says where and how much they differ. With
+// tolerance. On a mismatch the rendering is written into the build tree as
+// failed-renderings/NAME-FAILED.png and the message says where and how much
+// they differ. With
 // the environment variable TARN_UPDATE_REFERENCES set, the rendering becomes
 // the reference instead.
 struct tPngComparison {
     bool same = false;
     std::string message;
+    std::string failedRendering; // where the differing rendering was written, if it was
 };
 
 tPngComparison compareWithReferencePng(const UIA::BackBuffer& rendering,

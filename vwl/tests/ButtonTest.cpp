@@ -181,10 +181,7 @@ TEST_F(ButtonFixture, ADoubleClickEmitsDoubleClickedWhenSwitchedOn) {
     for (bool on : {false, true}) {
         signals.clear();
         ok->setDoubleClickSwitch(on);
-        f.display.advanceTime(1000); // far from the previous test round's clicks
-        driver.click(u"ok");
-        f.display.advanceTime(100);
-        driver.click(u"ok");
+        driver.doubleClick(u"ok");
         const char* second = on ? "double-clicked" : "clicked";
         const Signals expected = {"pressed", "clicked", "pressed", second, "clicked"};
         Signals got(signals.begin() + (signals.front() == "entered" ? 1 : 0), signals.end());

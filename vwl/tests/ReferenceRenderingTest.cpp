@@ -88,7 +88,11 @@ TEST(ReferenceRendering, AMismatchBeyondTheToleranceWritesTheRendering) {
         buffer.fill({1, 1, 2, 2}, c.changed);
         const auto result = TestSupport::compareWithReferencePng(buffer, reference, 2);
         EXPECT_EQ(result.same, c.same) << result.message;
-        EXPECT_EQ(std::filesystem::exists(dir / "small-FAILED.png"), !c.same);
+        EXPECT_EQ(!result.failedRendering.empty() &&
+                      std::filesystem::exists(result.failedRendering),
+                  !c.same);
+        // Into the build tree, never beside the reference in the sources.
+        EXPECT_FALSE(std::filesystem::exists(dir / "small-FAILED.png"));
         if (!c.same) {
             EXPECT_NE(result.message.find("1 pixels differ"), std::string::npos) << result.message;
         }

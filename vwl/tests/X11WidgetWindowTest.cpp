@@ -7,7 +7,7 @@
 #include "tests/support/XServer.h"
 #include "uia/src/Application.h"
 #include "uia/src/MessageLoop.h"
-#include "uia/src/headless/HeadlessTimerBridge.h"
+#include "uia/testing/HeadlessTimerBridge.h"
 #include "vwl/src/widgets/Bar.h"
 #include "vwl/src/widgets/Button.h"
 #include "vwl/src/widgets/Window.h"

@@ -1,15 +1,13 @@
 #pragma once
 
+#include "app/gui/UpdaterMainWindow.h"
 #include "gp/src/common/Clock.h"
 #include "uia/src/Application.h"
-#include "uia/src/Display.h"
-#include "uia/src/MessageLoop.h"
-#include "uia/src/StandaloneWindow.h"
-#include "uia/src/headless/HeadlessDisplay.h"
-#include "uia/src/headless/HeadlessTimerBridge.h"
+#include "uia/testing/HeadlessSession.h"
 #include "updater/UpdaterDescription.h"
 #include "vwl/src/style/ManagerContainer.h"
 #include "vwl/src/widgets/Window.h"
+#include "vwl/testing/WidgetDriver.h"
 #include "wizard/UpdateWizardMainWidget.h"
 
 #include <deque>
@@ -95,20 +93,18 @@ struct ScriptedLogic {
 };
 
 // The wizard in a window of the headless backend, with the real stylesheet,
-// a virtual clock and ticks given by the test.
-class WizardFixture : public ::testing::Test {
+// a virtual clock and ticks given by the test. Clicks go through the pointer,
+// so a button the user could not reach fails the test.
+class WizardFixture : public ::testing::Test, public UIA::HeadlessSession {
 protected:
     void SetUp() override {
-        UIA::setCurrentDisplay(&display);
-        application =
-            std::make_unique<UIA::Application>(loop, UIA::HeadlessTimerBridge::factory(&bridge));
+        application = std::make_unique<UIA::Application>(loop, timerFactory());
         ASSERT_TRUE(resources.loadStylesheet("FirmwareUpdaterStyles.txt"));
     }
     void TearDown() override {
         window.reset();
         wizard.reset();
         application.reset();
-        UIA::setCurrentDisplay(nullptr);
     }
 
     std::shared_ptr<UpdateWizardMainWidget>
@@ -128,47 +124,24 @@ protected:
     }
 
     void openWindow() {
-        window = std::make_unique<VWL::Window<UIA::StandaloneWindow>>();
-        window->setStyleSet(resources.sharedStyles());
-        wizard->setName(u"FirmwareUpdaterMainWidget");
-        window->setRootWidget(wizard);
-        UIA::tWindowCreateParams params;
-        params.flags = UIA::kSizeGiven | UIA::kSizeIsClientSize | UIA::kTitleGiven;
-        params.title = u"TRN Firmware Updater";
-        params.right = 627;
-        params.bottom = 335;
-        ASSERT_TRUE(window->create(params, UIA::kNormalWindow, UIA::kStyleCaption));
+        window = UpdaterMainWindow::open(wizard, resources.sharedStyles(), u"TRN Firmware Updater");
+        ASSERT_TRUE(window);
         application->setMainWindow(window.get());
         window->show();
         pump();
     }
 
-    void pump() {
-        UIA::tMessage message;
-        while (loop.peekMessage(message))
-            loop.dispatch(message);
-    }
-    void tick(int count = 1) {
-        for (int i = 0; i < count; ++i) {
-            bridge->fire();
-            pump();
-        }
-    }
     std::string stateName() const { return updaterStateName(wizard->state()); }
-    void click(VWL::Button& button) {
-        button.clicked(nullptr);
-        pump();
-    }
+    VWL::TestSupport::WidgetDriver driver() { return {*this, *window}; }
+    void click(const VWL::Widget& widget) { driver().click(widget.name()); }
+    void key(int key) { driver().key(key); }
 
-    UIA::MessageLoop loop;
-    UIA::HeadlessDisplay display{loop};
-    UIA::HeadlessTimerBridge* bridge = nullptr;
     std::unique_ptr<UIA::Application> application;
     VWL::ManagerContainer resources;
     GP::VirtualClock clock;
     GP::ScopedClock useVirtualClock{clock};
     ScriptedLogic logic;
     std::shared_ptr<UpdateWizardMainWidget> wizard;
-    std::unique_ptr<VWL::Window<UIA::StandaloneWindow>> window;
+    std::unique_ptr<UpdaterMainWindow> window;
     int quitRequests = 0;
 };

@@ -345,7 +345,7 @@ TEST_F(WizardFixture, AboutOverlayCoversTheWizardWithTheAreaCentred) {
     EXPECT_EQ(m.bottom, 31);
     EXPECT_EQ(utf8(overlay.versionLabel()->text()), "TRN Firmware Updater 1.1.2 (R110)");
     EXPECT_EQ(utf8(overlay.firmwareRevisionLabel()->text()), "");
-    click(overlay);
+    driver().click(overlay.name(), {4, 4}); // the dimmed margin
     EXPECT_FALSE(overlay.isVisible());
 }
 

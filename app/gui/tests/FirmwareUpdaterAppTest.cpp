@@ -4,8 +4,7 @@
 #include "gp/src/common/Alert.h"
 #include "uia/src/Display.h"
 #include "uia/src/Events.h"
-#include "uia/src/MessageLoop.h"
-#include "uia/src/headless/HeadlessDisplay.h"
+#include "uia/testing/HeadlessSession.h"
 #include "updater/TARNUpdaterTexts.h"
 #include "updater/UpdaterDescription.h"
 #include "wizard/AboutOverlay.h"
@@ -18,10 +17,9 @@ namespace {
 
 // The application on the headless backend, with a logic that the test scripts
 // and an alert hook in place of the dialog.
-class FirmwareUpdaterAppTest : public ::testing::Test {
+class FirmwareUpdaterAppTest : public ::testing::Test, public UIA::HeadlessSession {
 protected:
     void SetUp() override {
-        UIA::setCurrentDisplay(&display);
         UpdaterDescription::tTexts texts = tarnUpdaterTexts();
         // A name of its own, so that a running updater of the same user does not interfere.
         texts.instanceName = u"TARNUpdater-test-" + GP::fromUtf8(std::to_string(getpid()));
@@ -62,17 +60,15 @@ protected:
             application->finish();
         application.reset();
         GP::setAlertHook(nullptr);
-        UIA::setCurrentDisplay(nullptr);
     }
 
+    // The close box, as the window manager sends it; true when the program leaves.
     bool askQuit() {
-        bool allowQuit = true;
-        application->handleEvent(UIA::kQuitRequestEvent, &allowQuit);
-        return allowQuit;
+        display.injectClose(application->window()->handle());
+        pump();
+        return application->quitFlag();
     }
 
-    UIA::MessageLoop loop;
-    UIA::HeadlessDisplay display{loop};
     std::optional<UpdaterDescription> description;
     std::unique_ptr<FirmwareUpdaterApp> application;
     bool updateRunning = false;

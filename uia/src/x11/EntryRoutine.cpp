@@ -4,7 +4,6 @@
 #include "uia/src/Application.h"
 #include "uia/src/Display.h"
 #include "uia/src/MessageLoop.h"
-#include "uia/src/headless/HeadlessDisplay.h"
 #include "uia/src/x11/X11Display.h"
 
 #include <cstdlib>
@@ -17,18 +16,13 @@ int runEntryRoutine(const tEntrySetup& setup) {
     if (!module)
         return 1;
     MessageLoop loop;
-    std::unique_ptr<Display> display;
-    if (setup.headless) {
-        display = std::make_unique<HeadlessDisplay>(loop);
-    } else {
-        display = X11Display::open(loop);
-        if (!display) {
-            const char* name = std::getenv("DISPLAY");
-            const std::string reason =
-                name && *name ? std::string("the X display \"") + name + "\" cannot be reached"
-                              : std::string("no X display is set (DISPLAY is empty)");
-            return setup.onNoDisplay ? setup.onNoDisplay(reason) : 1;
-        }
+    std::unique_ptr<Display> display = X11Display::open(loop);
+    if (!display) {
+        const char* name = std::getenv("DISPLAY");
+        const std::string reason =
+            name && *name ? std::string("the X display \"") + name + "\" cannot be reached"
+                          : std::string("no X display is set (DISPLAY is empty)");
+        return setup.onNoDisplay ? setup.onNoDisplay(reason) : 1;
     }
     setCurrentDisplay(display.get());
     module->setArguments(setup.arguments);

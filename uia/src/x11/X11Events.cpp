@@ -135,9 +135,12 @@ void X11Display::translate(XEvent& event) {
         break;
     }
     case MotionNotify: {
-        // Only the latest position of a burst matters.
-        while (XCheckTypedWindowEvent(connection_.get(), event.xany.window, MotionNotify, &event)) {
-        }
+        // Only the latest position of a burst matters; a burst ends at any
+        // other event, so that a move never overtakes a press or release.
+        XEvent next;
+        while (XPending(connection_.get()) && XPeekEvent(connection_.get(), &next) &&
+               next.type == MotionNotify && next.xany.window == event.xany.window)
+            XNextEvent(connection_.get(), &event);
         const XMotionEvent& e = event.xmotion;
         message.eventCode = kMouseMoveEvent;
         message.data = mouseEvent(e.x, e.y, e.state);
@@ -160,7 +163,13 @@ void X11Display::translate(XEvent& event) {
         const int button = e.button == Button1   ? kLeftButton
                            : e.button == Button2 ? kMiddleButton
                                                  : kRightButton;
-        message.data = mouseEvent(e.x, e.y, e.state, button);
+        // X gives the buttons held before the event; the window is told those held after it.
+        auto mouse = mouseEvent(e.x, e.y, e.state, button);
+        if (event.type == ButtonPress)
+            mouse->modifiers |= buttonDownModifier(button);
+        else
+            mouse->modifiers &= ~buttonDownModifier(button);
+        message.data = mouse;
         if (event.type == ButtonRelease) {
             message.eventCode = kMouseUpEvent;
             break;

@@ -1,6 +1,7 @@
 #include "vwl/src/widgets/Widget.h"
 
 #include "vwl/src/gfx/Picture.h"
+#include "vwl/src/widgets/Bar.h"
 #include "vwl/src/widgets/Pane.h"
 
 #include <algorithm>
@@ -549,7 +550,7 @@ void Widget::arrangeChildren(int direction, int spacing) {
     const int contentWidth = size_.width - margins_.right - inset_.x - margins_.left;
     int cursor = 0;
     switch (direction) {
-    case 1: // left to right
+    case Bar::LeftToRight:
         for (const auto& c : children_) {
             if (!c->isLaidOut())
                 continue;
@@ -559,7 +560,7 @@ void Widget::arrangeChildren(int direction, int spacing) {
             cursor += c->width() + o.right + spacing + o.left;
         }
         break;
-    case 16: // top to bottom
+    case Bar::TopToBottom:
         for (const auto& c : children_) {
             if (!c->isLaidOut())
                 continue;
@@ -569,7 +570,7 @@ void Widget::arrangeChildren(int direction, int spacing) {
             cursor += c->height() + o.bottom + o.top + spacing;
         }
         break;
-    case 4096: // right to left: from the far edge minus the right margin
+    case Bar::RightToLeft: // from the far edge minus the right margin
         cursor = size_.width - margins_.right;
         for (const auto& c : children_) {
             if (!c->isLaidOut())
@@ -581,7 +582,7 @@ void Widget::arrangeChildren(int direction, int spacing) {
             cursor -= spacing;
         }
         break;
-    case 256: // bottom to top: from the far edge minus the bottom margin
+    case Bar::BottomToTop: // from the far edge minus the bottom margin
         cursor = size_.height - margins_.bottom;
         for (const auto& c : children_) {
             if (!c->isLaidOut())

@@ -178,7 +178,7 @@ public:
     UIA::tRect contentRect() const;
     UIA::tRect visibleRect() const { return visibleRect_; }
 
-    // Layout helpers for containers.
+    // Layout helpers for containers; direction is a Bar::eDirection.
     void arrangeChildren(int direction, int spacing);
     void fitBreadthToChildren();
 
@@ -212,7 +212,8 @@ public:
 
 protected:
     void setFlag(std::uint32_t flag, bool on);
-    // The pane's text and style service, or the built-in defaults without one.
+    // The subtree moved: the style service hears of it (matches are kept by
+    // widget key, so nothing is re-read until the widget restyles).
     void notifyStyleServiceTreeChanged();
 
 private:

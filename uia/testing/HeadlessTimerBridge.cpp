@@ -1,4 +1,4 @@
-#include "uia/src/headless/HeadlessTimerBridge.h"
+#include "uia/testing/HeadlessTimerBridge.h"
 
 #include <memory>
 

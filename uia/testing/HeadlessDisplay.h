@@ -71,6 +71,7 @@ private:
     DoubleClickDetector doubleClicks_;
     std::int64_t nowMs_ = 0;
     unsigned buttonsDown_ = 0;
+    std::uintptr_t pointerIn_ = 0; // the window the pointer is in
 };
 
 } // namespace UIA

@@ -1,6 +1,6 @@
-#include "uia/src/headless/HeadlessWindow.h"
+#include "uia/testing/HeadlessWindow.h"
 
-#include "uia/src/headless/HeadlessDisplay.h"
+#include "uia/testing/HeadlessDisplay.h"
 
 #include <algorithm>
 

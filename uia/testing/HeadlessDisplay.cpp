@@ -1,8 +1,8 @@
-#include "uia/src/headless/HeadlessDisplay.h"
+#include "uia/testing/HeadlessDisplay.h"
 
 #include "uia/src/Events.h"
 #include "uia/src/MessageLoop.h"
-#include "uia/src/headless/HeadlessWindow.h"
+#include "uia/testing/HeadlessWindow.h"
 
 namespace UIA {
 
@@ -33,6 +33,8 @@ HeadlessWindow* HeadlessDisplay::window(std::uintptr_t handle) {
 
 void HeadlessDisplay::forget(std::uintptr_t handle) {
     windows_.erase(handle);
+    if (pointerIn_ == handle)
+        pointerIn_ = 0;
 }
 
 void HeadlessDisplay::inject(std::uintptr_t handle, int eventCode, std::shared_ptr<void> data) {
@@ -46,40 +48,34 @@ void HeadlessDisplay::inject(std::uintptr_t handle, int eventCode, std::shared_p
     loop_.post(std::move(message));
 }
 
-namespace {
-unsigned buttonMask(int button) {
-    switch (button) {
-    case kLeftButton:
-        return kLeftButtonDown;
-    case kMiddleButton:
-        return kMiddleButtonDown;
-    case kRightButton:
-        return kRightButtonDown;
-    default:
-        return 0;
-    }
-}
-} // namespace
-
 void HeadlessDisplay::pointerMove(std::uintptr_t handle, tPoint at, unsigned modifiers) {
+    // As on a display server: coming in from elsewhere enters the window first.
+    if (pointerIn_ != handle) {
+        pointerIn_ = handle;
+        inject(
+            handle, kMouseEnterEvent,
+            std::make_shared<tMouseEvent>(tMouseEvent{at, kNoButton, modifiers | buttonsDown_, 0}));
+    }
     inject(handle, kMouseMoveEvent,
            std::make_shared<tMouseEvent>(tMouseEvent{at, kNoButton, modifiers | buttonsDown_, 0}));
 }
 
 void HeadlessDisplay::pointerDown(std::uintptr_t handle, tPoint at, int button) {
     const bool doubleClick = doubleClicks_.press(button, at, nowMs_);
-    buttonsDown_ |= buttonMask(button);
+    buttonsDown_ |= buttonDownModifier(button);
     inject(handle, doubleClick ? kMouseDoubleClickEvent : kMouseDownEvent,
            std::make_shared<tMouseEvent>(tMouseEvent{at, button, buttonsDown_, 0}));
 }
 
 void HeadlessDisplay::pointerUp(std::uintptr_t handle, tPoint at, int button) {
-    buttonsDown_ &= ~buttonMask(button);
+    buttonsDown_ &= ~buttonDownModifier(button);
     inject(handle, kMouseUpEvent,
            std::make_shared<tMouseEvent>(tMouseEvent{at, button, buttonsDown_, 0}));
 }
 
 void HeadlessDisplay::pointerLeave(std::uintptr_t handle) {
+    if (pointerIn_ == handle)
+        pointerIn_ = 0;
     inject(handle, kMouseLeaveEvent, std::make_shared<tMouseEvent>());
 }
 

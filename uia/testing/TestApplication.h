@@ -4,7 +4,7 @@
 #include "uia/src/EventTimerManagerOsBridge.h"
 #include "uia/src/Events.h"
 #include "uia/src/TimerManager.h"
-#include "uia/src/headless/HeadlessTimerBridge.h"
+#include "uia/testing/HeadlessTimerBridge.h"
 
 #include <memory>
 
