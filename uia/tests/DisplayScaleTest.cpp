@@ -42,6 +42,11 @@ TEST(DisplayScale, RectanglesThatTouchInUnitsTouchInPixels) {
     EXPECT_EQ(toUnits(tSize{941, 503}, 1.5), (tSize{627, 335}));
     EXPECT_EQ(toUnits(tPoint{1253, 669}, 2), (tPoint{626, 334}));
     EXPECT_EQ(coveringUnits({1, 1, 4, 4}, 2), (tRect{0, 0, 2, 2}));
+    // The pixel a pointer is put on to point at a unit gives that unit back.
+    for (double scale : {1.0, 1.25, 1.5, 1.75, 2.0, 3.0})
+        for (int unit = 0; unit < 40; ++unit)
+            ASSERT_EQ(toUnits(middlePixel({unit, unit}, scale), scale), (tPoint{unit, unit}))
+                << scale << " " << unit;
     // Unbounded rectangles stay unbounded instead of wrapping around.
     EXPECT_GT(toDevice(1 << 30, 3), 0);
     EXPECT_LT(toDevice(-(1 << 30), 3), 0);
