@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Renders every picture source resources/pictures/src/NAME.svg to
-# resources/pictures/NAME.png at its own size (1:1), then optimises the PNGs
+# resources/pictures/NAME.png at its own size (1:1) and to NAME@2x.png at twice
+# that size, for screens of twice the density (the program resamples the nearer
+# of the two for other scales), then optimises the PNGs
 # losslessly. Every PNG stays 8-bit RGBA (optipng -nx), so a reader meets one
 # pixel format only. Commit the PNGs: the build embeds them and never runs this.
 #
@@ -33,12 +35,14 @@ else
   done
 fi
 
-# render SVG PNG [SIZE]: at the SVG's own size, or SIZE x SIZE.
+# render SVG PNG [SIZE|xZOOM]: at the SVG's own size, SIZE x SIZE, or ZOOM times its size.
 render() {
   local svg="$1" png="$2" size="${3:-}"
   local tmp
   tmp="$(mktemp "$(dirname "$png")/.$(basename "$png" .png).XXXXXX.png")"
-  if [ -n "$size" ]; then
+  if [ "${size#x}" != "$size" ]; then
+    rsvg-convert --format=png --zoom="${size#x}" --output="$tmp" "$svg"
+  elif [ -n "$size" ]; then
     rsvg-convert --format=png --width="$size" --height="$size" --output="$tmp" "$svg"
   else
     rsvg-convert --format=png --output="$tmp" "$svg"
@@ -62,6 +66,7 @@ for name in "${names[@]}"; do
   svg="$src/$name.svg"
   [ -f "$svg" ] || { echo "render-pictures: no source $svg" >&2; exit 1; }
   render "$svg" "$out/$name.png"
-  echo "$name.png"
+  render "$svg" "$out/$name@2x.png" x2
+  echo "$name.png $name@2x.png"
 done
 command -v optipng >/dev/null || echo "render-pictures: optipng missing, PNGs left unoptimised" >&2

@@ -1,7 +1,7 @@
 #!/bin/bash
 # The updater's window against yardsticks, measured in one run on an Xvfb of
 # its own with openbox: time from exec to the first full frame and peak
-# memory (tarn-updater, xmessage, a minimal Xlib window), CPU of an idle
+# memory (tarn-updater at scale 1 and 2, xmessage, a minimal Xlib window), CPU of an idle
 # window and of an update with the wheel turning (against a bare 40 ms sleep
 # loop), and what one wheel frame sends to the X server.
 # Usage: app/bench/updater-window.sh [build directory]
@@ -53,11 +53,14 @@ measureStart() {
 
 echo "== start-up (median of 5)"
 measureStart "tarn" "$updater" --simulate "model=49,rev=68,aux=12"
+measureStart "tarn at scale two" env TARN_SCALE=2 "$updater" --simulate "model=49,rev=68,aux=12"
 measureStart "xmessage" xmessage -center "TRN Firmware Updater"
 measureStart "minimal" "$minimal"
 awk -v t="$tarn_ms" -v x="$xmessage_ms" -v m="$minimal_ms" -v r="$tarn_kib" 'BEGIN {
     printf "tarn-updater / xmessage: %.2f (goal <= 0.5)   tarn-updater / minimal: %.2f (goal <= 4)\n", t / x, t / m
     printf "tarn-updater peak RSS: %.1f MiB (goal <= 12)\n", r / 1024 }'
+awk -v t="$tarn_ms" -v t2="$tarn_at_scale_two_ms" -v r="$tarn_kib" -v r2="$tarn_at_scale_two_kib" 'BEGIN {
+    printf "scale 2 / scale 1 first frame: %.2f (goal <= 2)   peak RSS at scale 2: +%.1f MiB (goal <= 16)\n", t2 / t, (r2 - r) / 1024 }'
 
 # CPU milliseconds per second of a process (all its threads), over `seconds`,
 # from the scheduler's nanosecond counts.

@@ -5,6 +5,8 @@
 #include "gp/src/common/Alert.h"
 #include "gp/src/common/Log.h"
 #include "uia/src/AppModule.h"
+#include "uia/src/Display.h"
+#include "uia/src/DisplayScale.h"
 #include "uia/src/Events.h"
 #include "uia/src/MessageLoop.h"
 #include "uia/src/Session.h"
@@ -54,6 +56,10 @@ bool FirmwareUpdaterApp::start() {
         return false;
     guard_->listen(messageLoop(), *this);
 
+    // The windows take the display's scale; the pictures that match it come
+    // with the stylesheet.
+    if (UIA::Display* display = UIA::currentDisplay())
+        managerContainer().setDeviceScale(UIA::windowScale(*display));
     managerContainer().loadStylesheet("FirmwareUpdaterStyles.txt");
     // Before the windows exist, so that a screen reader finds each from its start.
     VWL::startAccessibility(description->applicationName, messageLoop());

@@ -49,6 +49,10 @@ const char* updaterUsageText() {
            "Escape quits (when QUIT or FINISH is shown), F1 shows About,\n"
            "Ctrl+K opens the knowledge base and Ctrl+H the home page in the browser.\n"
            "\n"
+           "The window is drawn at the scale of the screen's density, Xft.dpi of the\n"
+           "X resources (96 dpi is 1, 192 dpi is 2), rounded to a quarter between 1\n"
+           "and 3; TARN_SCALE=1.5 (a number) sets the scale instead.\n"
+           "\n"
            "Without an X display use tarn-firmware, the command-line updater.\n"
            "TARN_LOG=UI.Wizard,VWL.Tree (a comma-separated list of log channels)\n"
            "writes those channels to standard error.\n";

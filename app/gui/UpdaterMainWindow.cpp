@@ -15,7 +15,8 @@ constexpr std::uint32_t kMainWindowStyle =
 
 std::unique_ptr<UpdaterMainWindow>
 UpdaterMainWindow::open(std::shared_ptr<UpdateWizardMainWidget> wizard,
-                        std::shared_ptr<const VWL::StyleSet> styles, const GP::String& title) {
+                        std::shared_ptr<const VWL::StyleSet> styles, const GP::String& title,
+                        double scale) {
     auto window = std::make_unique<UpdaterMainWindow>(wizard);
     window->setStyleSet(std::move(styles));
     // The stylesheet styles the root by this id.
@@ -27,6 +28,7 @@ UpdaterMainWindow::open(std::shared_ptr<UpdateWizardMainWidget> wizard,
     params.title = title;
     params.right = kClientSize.width;
     params.bottom = kClientSize.height;
+    params.scale = scale;
     if (!window->create(params, UIA::kNormalWindow, kMainWindowStyle))
         return nullptr;
     return window;

@@ -16,15 +16,17 @@ class UpdateWizardMainWidget;
 // maker's pages) taken before the widgets see them.
 class UpdaterMainWindow : public VWL::Window<UIA::StandaloneWindow> {
 public:
-    // The stylesheet gives the wizard 628 x 336; the window is one pixel smaller each way.
+    // The stylesheet gives the wizard 628 x 336; the window is one pixel smaller
+    // each way. In units: the window scales them to the screen's density.
     static constexpr UIA::tSize kClientSize{627, 335};
 
     // The one way to make the window, for the program, its pictures and the
     // tests alike: its size, style, title and the wizard as its root, created
-    // but not shown. Null when the display refuses the window.
+    // but not shown, at `scale` (0: the display's). Null when the display
+    // refuses the window.
     static std::unique_ptr<UpdaterMainWindow> open(std::shared_ptr<UpdateWizardMainWidget> wizard,
                                                    std::shared_ptr<const VWL::StyleSet> styles,
-                                                   const GP::String& title);
+                                                   const GP::String& title, double scale = 0);
 
     explicit UpdaterMainWindow(std::shared_ptr<UpdateWizardMainWidget> wizard);
     bool handleEvent(int eventCode, void* data) override;

@@ -1,10 +1,12 @@
 // tarn-screenshots FOLDER: renders the updater's window in each of its seven
-// states and with the About overlay on the headless backend, as PNG files.
+// states and with the About overlay on the headless backend, as PNG files:
+// at scale 1 into FOLDER and at scale 2 (a 192 dpi screen) into FOLDER/2x.
 // The keyboard is scripted; nothing touches USB or a display.
 
 #include "app/gui/UpdaterMainWindow.h"
 #include "gp/src/common/Clock.h"
 #include "uia/src/Application.h"
+#include "uia/src/DisplayScale.h"
 #include "uia/testing/HeadlessSession.h"
 #include "updater/TARNUpdaterTexts.h"
 #include "vwl/src/gfx/PngEncoder.h"
@@ -13,6 +15,7 @@
 #include "wizard/UpdateWizardMainWidget.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -56,7 +59,10 @@ struct Keyboard {
 void clickCentre(UIA::HeadlessSession& session, UpdaterMainWindow& window,
                  const VWL::Widget& widget) {
     const UIA::tRect r = widget.visibleRect();
-    session.display.click(window.handle(), {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    // In the window's device pixels, where the pointer is.
+    session.display.click(
+        window.handle(),
+        UIA::middlePixel({(r.left + r.right) / 2, (r.top + r.bottom) / 2}, window.scale()));
     session.pump();
 }
 
@@ -70,11 +76,6 @@ int main(int argc, char** argv) {
     const std::string folder = argv[1];
     UIA::HeadlessSession session;
     UIA::Application application(session.loop, session.timerFactory());
-    VWL::ManagerContainer resources;
-    if (!resources.loadStylesheet("FirmwareUpdaterStyles.txt")) {
-        std::fprintf(stderr, "tarn-screenshots: the stylesheet cannot be loaded\n");
-        return 1;
-    }
     GP::VirtualClock clock;
     GP::ScopedClock useVirtualClock(clock);
 
@@ -88,48 +89,65 @@ int main(int argc, char** argv) {
         {"6-Failed.png", true, false, true, true, -2},
         {"about.png", true, false, true, false, 0, true},
     };
+    struct tScale {
+        double scale;
+        std::string folder;
+    };
+    const tScale scales[] = {{1, folder}, {2, folder + "/2x"}};
     int failures = 0;
-    for (const tScript& script : scripts) {
-        Keyboard keyboard(script);
-        const UpdaterDescription::tTexts t = tarnUpdaterTexts();
-        auto wizard = std::make_shared<UpdateWizardMainWidget>(
-            t.deviceName, t.productTag, t.productTag2, t.shortName, t.caption, t.rightsLine,
-            t.version, t.contributors1, t.contributors2, t.contributors3, t.contributors4,
-            t.contributors5);
-        wizard->setQuitRequest([] {});
-        keyboard.attach(*wizard);
-
-        auto window = UpdaterMainWindow::open(wizard, resources.sharedStyles(), t.shortName);
-        if (!window) {
-            std::fprintf(stderr, "tarn-screenshots: no window\n");
+    for (const tScale& scale : scales) {
+        // Each scale has its manager: the pictures of scale 2 come with their @2x files.
+        VWL::ManagerContainer resources;
+        resources.setDeviceScale(scale.scale);
+        if (!resources.loadStylesheet("FirmwareUpdaterStyles.txt")) {
+            std::fprintf(stderr, "tarn-screenshots: the stylesheet cannot be loaded\n");
             return 1;
         }
-        application.setMainWindow(window.get());
-        window->show();
-        session.pump();
-        // Pressed as a user presses them: the pointer on the button.
-        if (script.clickUpdate)
-            clickCentre(session, *window, wizard->actionButton());
-        // A few ticks: the wheel turns to a frame of its own.
-        session.tick(7);
-        if (script.workerResult != 0) {
-            keyboard.updated = script.workerResult > 0;
-            keyboard.status.set(script.workerResult);
-            session.tick();
+        std::error_code error;
+        std::filesystem::create_directories(scale.folder, error);
+        for (const tScript& script : scripts) {
+            Keyboard keyboard(script);
+            const UpdaterDescription::tTexts t = tarnUpdaterTexts();
+            auto wizard = std::make_shared<UpdateWizardMainWidget>(
+                t.deviceName, t.productTag, t.productTag2, t.shortName, t.caption, t.rightsLine,
+                t.version, t.contributors1, t.contributors2, t.contributors3, t.contributors4,
+                t.contributors5);
+            wizard->setQuitRequest([] {});
+            keyboard.attach(*wizard);
+
+            auto window =
+                UpdaterMainWindow::open(wizard, resources.sharedStyles(), t.shortName, scale.scale);
+            if (!window) {
+                std::fprintf(stderr, "tarn-screenshots: no window\n");
+                return 1;
+            }
+            application.setMainWindow(window.get());
+            window->show();
+            session.pump();
+            // Pressed as a user presses them: the pointer on the button.
+            if (script.clickUpdate)
+                clickCentre(session, *window, wizard->actionButton());
+            // A few ticks: the wheel turns to a frame of its own.
+            session.tick(7);
+            if (script.workerResult != 0) {
+                keyboard.updated = script.workerResult > 0;
+                keyboard.status.set(script.workerResult);
+                session.tick();
+            }
+            if (script.about)
+                clickCentre(session, *window, wizard->aboutButton());
+            window->update();
+            const std::string path = scale.folder + "/" + script.file;
+            const UIA::BackBuffer* buffer = window->backBuffer();
+            if (!buffer ||
+                !VWL::encodePng(path, buffer->pixels(), buffer->width(), buffer->height(),
+                                std::size_t(buffer->stride()), VWL::ePngChannels::kOpaqueRgb)) {
+                std::fprintf(stderr, "tarn-screenshots: cannot write %s\n", path.c_str());
+                ++failures;
+                continue;
+            }
+            std::printf("%s  (%s)\n", path.c_str(), updaterStateName(wizard->state()));
         }
-        if (script.about)
-            clickCentre(session, *window, wizard->aboutButton());
-        window->update();
-        const std::string path = folder + "/" + script.file;
-        const UIA::BackBuffer* buffer = window->backBuffer();
-        if (!buffer ||
-            !VWL::encodePng(path, buffer->pixels(), buffer->width(), buffer->height(),
-                            std::size_t(buffer->stride()), VWL::ePngChannels::kOpaqueRgb)) {
-            std::fprintf(stderr, "tarn-screenshots: cannot write %s\n", path.c_str());
-            ++failures;
-            continue;
-        }
-        std::printf("%s  (%s)\n", path.c_str(), updaterStateName(wizard->state()));
     }
     return failures ? 1 : 0;
 }

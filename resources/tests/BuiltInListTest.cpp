@@ -39,7 +39,7 @@ TEST(BuiltInResources, ListIsCompleteAndUnambiguous) {
     std::cout << total << " bytes built in\n";
     EXPECT_EQ(perType["STYLESHEET"], 1);
     EXPECT_EQ(perType["TTFD"], 2);
-    EXPECT_EQ(perType["PICTURE"], 15);
+    EXPECT_EQ(perType["PICTURE"], 30); // each at 1x and 2x
     EXPECT_EQ(perType["FIRMWARE"], 6);
 }
 

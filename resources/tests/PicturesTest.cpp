@@ -58,15 +58,38 @@ const std::map<std::string, std::pair<int, int>> kUnstretchedFrameSizes = {
     {"bg_overlay_fu.png", {418, 254}}, // inside the 450 x 274 area after its margins
 };
 
+// NAME.png -> NAME@2x.png
+std::string doubleName(const std::string& name) {
+    return name.substr(0, name.rfind('.')) + "@2x" + name.substr(name.rfind('.'));
+}
+
 TEST(Pictures, TheUpdaterRulesNameEveryBuiltInPictureAndNoOther) {
     std::set<std::string> named, builtIn;
-    for (const tPictureUse& use : updaterPictureUses())
+    for (const tPictureUse& use : updaterPictureUses()) {
         named.insert(lower(use.picture));
+        named.insert(lower(doubleName(use.picture)));
+    }
     for (const GP::BuiltInResource* resource : GP::builtInResources())
         if (lower(resource->type) == "picture")
             builtIn.insert(lower(resource->name));
-    EXPECT_EQ(named.size(), 15u);
+    EXPECT_EQ(named.size(), 30u);
     EXPECT_EQ(named, builtIn);
+}
+
+TEST(Pictures, EachDoubleResolutionPictureIsTwiceTheSizeOfItsPicture) {
+    for (const tPictureUse& use : updaterPictureUses()) {
+        SCOPED_TRACE(use.picture);
+        const GP::BuiltInResource* single = GP::findResource("PICTURE", use.picture);
+        const GP::BuiltInResource* twice = GP::findResource("PICTURE", doubleName(use.picture));
+        ASSERT_NE(single, nullptr);
+        ASSERT_NE(twice, nullptr);
+        std::string error;
+        const auto a = decode(*single, error);
+        const auto b = decode(*twice, error);
+        ASSERT_TRUE(a && b) << error;
+        EXPECT_EQ(b->width(), 2 * a->width());
+        EXPECT_EQ(b->height(), 2 * a->height());
+    }
 }
 
 TEST(Pictures, DecodeAndHaveWholeFramesThatFitTheirWidgets) {

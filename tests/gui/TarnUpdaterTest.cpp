@@ -24,6 +24,8 @@ namespace {
 
 constexpr const char* kTitle = "TRN Firmware Updater";
 constexpr const char* kNeedsUpdate = "model=49,rev=68,aux=12";
+// The alert dialog's width in units.
+constexpr int kAlertWidth = 14 + 32 + 12 + 330 + 14;
 
 bool contains(const std::vector<std::string>& list, const std::string& item) {
     return std::find(list.begin(), list.end(), item) != list.end();
@@ -38,8 +40,9 @@ protected:
             GTEST_SKIP() << why;
     }
 
-    ::Window launchAndWait(const std::vector<std::string>& arguments, const char* state) {
-        EXPECT_TRUE(desktop.launch(arguments));
+    ::Window launchAndWait(const std::vector<std::string>& arguments, const char* state,
+                           const std::vector<std::string>& environment = {}) {
+        EXPECT_TRUE(desktop.launch(arguments, environment));
         const ::Window window = desktop.waitForWindow(kTitle, 10s);
         EXPECT_NE(window, 0u) << desktop.program().output();
         EXPECT_TRUE(desktop.waitForState(state, 10s)) << desktop.program().output();
@@ -90,6 +93,57 @@ TEST_F(TarnUpdaterTest, UpdateThroughTheWindowAndFinish) {
 
     ASSERT_TRUE(desktop.clickWidget(window, "FirmwareUpdaterButtonQuit"));
     EXPECT_EQ(desktop.program().wait(10s), 0) << tail();
+}
+
+// A desktop set to 192 dpi (Xft.dpi, as desktops and xrdb set it) gets the
+// window at twice the size, and the pointer still reaches what it points at:
+// the tree keeps its units, the screen has twice as many pixels.
+TEST_F(TarnUpdaterTest, ADoubleDensityDesktopGetsTheWindowAtTwiceTheSize) {
+    desktop.setXResources("Xft.antialias:\t1\nXft.dpi:\t192\nXft.hinting:\t1\n");
+    const ::Window window = launchAndWait({"--simulate", kNeedsUpdate}, "UpdateAvailable");
+    ASSERT_NE(window, 0u);
+
+    int width = 0, height = 0;
+    desktop.clientSize(window, width, height);
+    EXPECT_EQ(width, 1254);
+    EXPECT_EQ(height, 670);
+    const XSizeHints hints = desktop.sizeHints(window);
+    EXPECT_EQ(hints.min_width, 1254);
+    EXPECT_EQ(hints.max_height, 670);
+
+    ASSERT_TRUE(desktop.waitForWidget("FirmwareUpdaterButtonAction", true, 5s));
+    const auto action = desktop.widget("FirmwareUpdaterButtonAction");
+    ASSERT_TRUE(action.has_value());
+    EXPECT_LT(action->x + action->width, 628) << "the tree is in units";
+    ASSERT_TRUE(desktop.click(window, 2 * action->centreX(), 2 * action->centreY()));
+    ASSERT_TRUE(desktop.waitForState("Updating", 10s)) << tail();
+
+    // The quit question is scaled as well: its units doubled, its text and buttons in them.
+    desktop.closeWindow(window);
+    const ::Window dialog = desktop.waitForWindow("TARN SERIES FIRMWARE UPDATER", 10s);
+    ASSERT_NE(dialog, 0u) << tail();
+    int dialogWidth = 0, dialogHeight = 0;
+    desktop.clientSize(dialog, dialogWidth, dialogHeight);
+    EXPECT_EQ(dialogWidth, 2 * kAlertWidth);
+    EXPECT_EQ(dialogHeight % 2, 0);
+    EXPECT_GT(dialogHeight, 2 * 100);
+    if (const char* folder = std::getenv("TARN_GUI_CAPTURE_DIR")) {
+        desktop.capture(dialog, std::string(folder) + "/alert@2x.png");
+        desktop.capture(window, std::string(folder) + "/updating@2x.png");
+    }
+    ASSERT_TRUE(desktop.key(dialog, "Escape"));
+}
+
+// TARN_SCALE overrides the desktop's density; 627 x 335 units at 1.5 round to whole pixels.
+TEST_F(TarnUpdaterTest, TheScaleVariableOverridesTheDesktopDensity) {
+    desktop.setXResources("Xft.dpi: 192\n");
+    const ::Window window =
+        launchAndWait({"--simulate", kNeedsUpdate}, "UpdateAvailable", {"TARN_SCALE=1.5"});
+    ASSERT_NE(window, 0u);
+    int width = 0, height = 0;
+    desktop.clientSize(window, width, height);
+    EXPECT_EQ(width, 941);
+    EXPECT_EQ(height, 503);
 }
 
 struct tFailure {

@@ -106,7 +106,16 @@ bool UpdaterUnderX::launch(const std::vector<std::string>& arguments,
     TestSupport::ChildProcess::tOptions options;
     options.environment = {"DISPLAY=" + server_.name(), "TARN_LOG=UI.Wizard,UI.App,VWL.Tree"};
     options.environment.insert(options.environment.end(), environment.begin(), environment.end());
+    // The scale comes from the test's desktop, not from the developer's shell.
+    options.unset = {"TARN_SCALE"};
     return program_.start(command, options);
+}
+
+void UpdaterUnderX::setXResources(const std::string& resources) {
+    XChangeProperty(x_, DefaultRootWindow(x_), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(resources.data()),
+                    int(resources.size()));
+    XSync(x_, False);
 }
 
 TestSupport::tProgramResult UpdaterUnderX::runAnother(const std::vector<std::string>& arguments,

@@ -31,9 +31,13 @@ public:
     const std::string& displayName() const { return server_.name(); }
     ::Display* x() const { return x_; }
 
-    // Starts tarn-updater with these arguments (and "NAME=VALUE" environment) on the desktop.
+    // Starts tarn-updater with these arguments on the desktop; `environment`
+    // adds "NAME=VALUE" entries (TARN_SCALE is otherwise unset).
     bool launch(const std::vector<std::string>& arguments,
                 const std::vector<std::string>& environment = {});
+    // Sets the X resources as xrdb does: the root window's RESOURCE_MANAGER,
+    // which programs read when they connect.
+    void setXResources(const std::string& resources);
     TestSupport::ChildProcess& program() { return program_; }
     // Runs another tarn-updater to its end (a second start) and returns its result.
     TestSupport::tProgramResult runAnother(const std::vector<std::string>& arguments,

@@ -74,6 +74,9 @@ public:
     virtual tRect frameMargins(std::uint32_t style, std::uint32_t exStyle) = 0;
     virtual bool isWindow(std::uintptr_t handle) = 0;
     virtual std::uint32_t systemWindowColor() = 0;
+    // The screen density the user chose (X11: Xft.dpi of the X resources);
+    // 0 when the display does not say.
+    virtual double dotsPerInch() { return 0; }
 };
 
 // The display that windows are made on; set once by the program or a test.

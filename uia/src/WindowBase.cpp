@@ -1,6 +1,7 @@
 #include "uia/src/WindowBase.h"
 
 #include "uia/src/Display.h"
+#include "uia/src/DisplayScale.h"
 #include "uia/src/Events.h"
 #include "uia/src/MessageLoop.h"
 #include "uia/src/WindowPlacement.h"
@@ -37,6 +38,9 @@ bool WindowBase::create(const tWindowCreateParams& params, int kind, std::uint32
         spec.parent = params.parent;
     }
     placeWindow(params, style, exStyle, *display, spec);
+    const double scale = params.scale > 0 ? roundScale(params.scale) : windowScale(*display);
+    if (spec.hasSize)
+        spec.clientSize = toDevice(spec.clientSize, scale);
     if (params.flags & kTitleGiven)
         spec.title = params.title;
 
@@ -45,6 +49,7 @@ bool WindowBase::create(const tWindowCreateParams& params, int kind, std::uint32
         return false;
     kind_ = kind;
     style_ = style;
+    scale_ = scale;
     background_ = spec.background;
     title_ = spec.title;
     systemMenu_.clear();

@@ -37,7 +37,10 @@ public:
     void raise();
     void setTitle(const GP::String& title);
     const GP::String& title() const { return title_; }
+    // In device pixels.
     tSize clientSize() const;
+    // Device pixels per unit of the window's record and of its content.
+    double scale() const { return scale_; }
 
     BackBuffer* backBuffer() { return native_ ? &native_->backBuffer() : nullptr; }
     void invalidate(const tRect& rect);
@@ -56,6 +59,7 @@ private:
     int kind_ = kNormalWindow;
     std::uint32_t style_ = 0;
     std::uint32_t background_ = 0;
+    double scale_ = 1;
     std::vector<int> systemMenu_;
     GP::String title_;
 };

@@ -65,6 +65,9 @@ struct tWindowCreateParams {
     bool showToolbarEntry = false;
     bool showZoomEntry = false;
     bool acceptDragDrop = false;
+    // Device pixels per unit of the sizes above; 0: the scale of the display
+    // (windowScale). The position stays in the screen's pixels.
+    double scale = 0;
 };
 
 } // namespace UIA

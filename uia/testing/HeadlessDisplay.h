@@ -26,7 +26,10 @@ public:
     tRect frameMargins(std::uint32_t style, std::uint32_t exStyle) override;
     bool isWindow(std::uintptr_t handle) override;
     std::uint32_t systemWindowColor() override { return 0xF0F0F0; }
+    double dotsPerInch() override { return dotsPerInch_; }
 
+    // The density a desktop would have set; 0: none.
+    void setDotsPerInch(double dpi) { dotsPerInch_ = dpi; }
     void setWorkArea(const tRect& area) { workArea_ = area; }
     // The frame drawn around captioned windows, as margins.
     void setCaptionFrame(const tRect& margins) { captionFrame_ = margins; }
@@ -61,6 +64,7 @@ private:
 
     MessageLoop& loop_;
     tRect workArea_{0, 0, 1920, 1040};
+    double dotsPerInch_ = 0;
     tRect captionFrame_{1, 24, 1, 1};
     std::uintptr_t nextHandle_ = 1;
     std::map<std::uintptr_t, HeadlessWindow*> windows_;

@@ -12,10 +12,11 @@ namespace {
 
 struct Updater {
     ManagerContainer resources;
-    TestSupport::WindowFixture f{{628, 336}};
+    TestSupport::WindowFixture f;
     TestSupport::UpdaterLikeTree tree;
 
-    Updater() {
+    explicit Updater(double scale = 1) : f{{628, 336}, scale} {
+        resources.setDeviceScale(scale);
         if (!resources.loadStylesheet("FirmwareUpdaterStyles.txt"))
             throw std::runtime_error("the updater's stylesheet did not load");
         f.window.setStyleSet(resources.sharedStyles());
@@ -46,6 +47,28 @@ void BM_FullPaint(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FullPaint)->Unit(benchmark::kMicrosecond);
+
+// The first frame from nothing: the stylesheet with its pictures and fonts
+// loaded, the tree styled, laid out and painted, the pictures and fonts made
+// for the scale. The argument is the scale in quarters: 4 is 1, 6 is 1.5, 8 is 2.
+void BM_FirstFrameAtScale(benchmark::State& state) {
+    const double scale = double(state.range(0)) / 4;
+    for (auto _ : state) {
+        Updater u(scale);
+        benchmark::DoNotOptimize(u.f.window.backBuffer()->pixel(0, 0));
+    }
+}
+BENCHMARK(BM_FirstFrameAtScale)->Arg(4)->Arg(6)->Arg(8)->Unit(benchmark::kMillisecond);
+
+// The whole window painted again, at scale 1 and 2 (in quarters, as above).
+void BM_FullPaintAtScale(benchmark::State& state) {
+    Updater u(double(state.range(0)) / 4);
+    for (auto _ : state) {
+        u.f.window.invalidateAll();
+        u.f.window.update();
+    }
+}
+BENCHMARK(BM_FullPaintAtScale)->Arg(4)->Arg(8)->Unit(benchmark::kMicrosecond);
 
 // One busy-wheel frame: one attribute, one style re-read, one 22 x 22 repaint.
 void BM_BusyWheelFrame(benchmark::State& state) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "uia/src/DisplayScale.h"
 #include "uia/testing/HeadlessSession.h"
 #include "vwl/src/widgets/Widget.h"
 #include "vwl/src/widgets/Window.h"
@@ -13,9 +14,9 @@ namespace VWL::TestSupport {
 
 // Drives widgets by their ids, not by coordinates: finds a widget in the
 // window's tree and points at, presses or clicks its centre through the
-// headless backend, as a user would. A widget a user could not reach (hidden,
-// without room on screen, or covered by another at its centre) fails the
-// test instead of being clicked where it is not.
+// headless backend, as a user would, in the window's device pixels. A widget a user could not reach
+// (hidden, without room on screen, or covered by another at its centre) fails the test instead of
+// being clicked where it is not.
 class WidgetDriver {
 public:
     WidgetDriver(UIA::HeadlessSession& session, StandaloneWidgetWindow& window)
@@ -79,7 +80,7 @@ private:
             top = top->parent().get();
         if (!top)
             fail(id, "another widget covers it there");
-        return at;
+        return UIA::middlePixel(at, window_.scale());
     }
     void clickAt(UIA::tPoint at) {
         // A user's separate clicks, not the second half of a double click.

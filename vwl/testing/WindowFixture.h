@@ -17,11 +17,14 @@ struct WindowFixture : UIA::HeadlessSession {
     UIA::Application application{loop, timerFactory()};
     StandaloneWidgetWindow window;
 
-    explicit WindowFixture(UIA::tSize client = {628, 336}) {
+    // `client` in units; `scale` device pixels per unit (the window's buffer
+    // is `client` times `scale`).
+    explicit WindowFixture(UIA::tSize client = {628, 336}, double scale = 1) {
         UIA::tWindowCreateParams params;
         params.flags = UIA::kSizeGiven | UIA::kSizeIsClientSize;
         params.right = client.width;
         params.bottom = client.height;
+        params.scale = scale;
         if (!window.create(params, UIA::kFramelessWindow, 0))
             throw std::runtime_error("the headless window was not created");
         window.show();

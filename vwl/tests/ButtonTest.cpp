@@ -51,6 +51,41 @@ struct ButtonFixture : ::testing::Test {
     using Signals = std::vector<std::string>;
 };
 
+// At a scale the pointer's device pixels land in the unit that holds them:
+// the button of units 10..70 x 10..30 spans pixels 15..105 x 15..45 at 1.5.
+TEST(ScaledButton, ThePointerHitsTheUnitThatHoldsItsPixel) {
+    WindowFixture f{{200, 100}, 1.5};
+    auto root = std::make_shared<Bar>();
+    auto ok = std::make_shared<Button>();
+    f.window.setStyleSet(
+        TestSupport::compileStyles("Bar { margin: 10; } Button { width: 60; height: 20; }"));
+    f.window.setRootWidget(root);
+    root->setLayout(Bar::TopToBottom, "root");
+    root->addChild(ok, u"ok");
+    ok->setText(u"OK", "action");
+    int clicks = 0;
+    ok->clicked.connect([&clicks](tSignalData*) { ++clicks; });
+    f.pump();
+    ASSERT_EQ(f.window.backBuffer()->width(), 300);
+    struct Case {
+        UIA::tPoint at;
+        bool hits;
+    };
+    for (const Case& c : {Case{{14, 14}, false}, Case{{15, 15}, true}, Case{{104, 44}, true},
+                          Case{{105, 30}, false}, Case{{60, 45}, false}}) {
+        const int before = clicks;
+        f.display.advanceTime(1000); // no double click with the previous round
+        f.display.click(f.handle(), c.at);
+        f.display.pointerMove(f.handle(), {299, 149});
+        f.pump();
+        EXPECT_EQ(clicks - before, c.hits ? 1 : 0) << c.at.x << "," << c.at.y;
+    }
+    f.display.advanceTime(1000);
+    WidgetDriver driver{f};
+    driver.click(u"ok");
+    EXPECT_EQ(clicks, 3);
+}
+
 TEST_F(ButtonFixture, AClickEmitsItsSignalsInOrder) {
     driver.click(u"ok");
     f.display.pointerMove(f.handle(), {150, 80});

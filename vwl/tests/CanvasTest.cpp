@@ -42,6 +42,60 @@ TEST(BackgroundDrawingCanvas, OriginAndClipNestAndAreRestoredInTurn) {
     EXPECT_EQ(canvas.buffer().pixel(39, 29), 0xff0000ffu);
 }
 
+// Widgets draw in units; the canvas lands them on rounded device edges.
+TEST(ScaledCanvas, OriginClipAndShapesAreInUnits) {
+    BackgroundDrawingCanvas canvas({60, 45}, 1.5);
+    canvas.setOrigin({10, 5});
+    canvas.setClip({0, 0, 20, 20});
+    EXPECT_EQ(canvas.clip(), (UIA::tRect{0, 0, 20, 20}));
+    canvas.fillRect({-50, -50, 50, 50}, 0xff00ff00);
+    EXPECT_EQ(changedBounds(pixelsOf(canvas.buffer()), 0), (UIA::tRect{15, 8, 45, 38}));
+    EXPECT_EQ(canvas.pixel({0, 0}), 0xff00ff00u);
+
+    BackgroundDrawingCanvas twice({40, 40}, 2);
+    twice.frameRect({2, 2, 12, 12}, 0xffff0000);
+    const UIA::BackBuffer& b = twice.buffer();
+    EXPECT_EQ(changedBounds(pixelsOf(twice.buffer()), 0), (UIA::tRect{4, 4, 24, 24}));
+    EXPECT_EQ(b.pixel(5, 12), 0xffff0000u) << "a line one unit thick is two pixels";
+    EXPECT_EQ(b.pixel(6, 12), 0u);
+    EXPECT_EQ(b.pixel(22, 22), 0xffff0000u);
+}
+
+TEST(ScaledCanvas, PicturesComeFromTheirDrawingForTheScale) {
+    std::vector<std::uint32_t> red(4, 0xffff0000), green(16, 0xff00ff00);
+    auto picture = Picture::fromPixels(2, 2, red);
+    picture->setDoubleResolution(Picture::fromPixels(4, 4, green));
+    BackgroundDrawingCanvas canvas({20, 20}, 2);
+    canvas.drawPicture(*picture, 0, {1, 1});
+    EXPECT_EQ(changedBounds(pixelsOf(canvas.buffer()), 0), (UIA::tRect{2, 2, 6, 6}));
+    EXPECT_EQ(canvas.buffer().pixel(2, 2), 0xff00ff00u);
+    EXPECT_EQ(canvas.buffer().pixel(5, 5), 0xff00ff00u);
+}
+
+// Text is rendered by the font at twice the size, not enlarged: about twice
+// as tall, and not made of 2 x 2 blocks of equal pixels.
+TEST(ScaledCanvas, TextIsRenderedAtTheScaledSize) {
+    auto font = TestSupport::builtInFont("raldo.ttf", 12);
+    ASSERT_TRUE(font);
+    BackgroundDrawingCanvas once({60, 30}), twice({120, 60}, 2);
+    for (BackgroundDrawingCanvas* canvas : {&once, &twice})
+        canvas->drawText(u"Hag", *font, 0xff000000, {0, 0, 60, 30}, Canvas::kLeft, Canvas::kTop);
+    const UIA::tRect small = changedBounds(pixelsOf(once.buffer()), 0);
+    const UIA::tRect large = changedBounds(pixelsOf(twice.buffer()), 0);
+    ASSERT_FALSE(small.isEmpty());
+    EXPECT_NEAR(large.height(), 2 * small.height(), 2);
+    EXPECT_NEAR(large.width(), 2 * small.width(), 3);
+    const UIA::BackBuffer& b = twice.buffer();
+    int unevenBlocks = 0;
+    for (int y = 0; y + 1 < b.height(); y += 2)
+        for (int x = 0; x + 1 < b.width(); x += 2) {
+            const std::uint32_t p = b.pixel(x, y);
+            if (b.pixel(x + 1, y) != p || b.pixel(x, y + 1) != p || b.pixel(x + 1, y + 1) != p)
+                ++unevenBlocks;
+        }
+    EXPECT_GT(unevenBlocks, 10);
+}
+
 TEST(BackgroundDrawingCanvas, ResizesItsOwnBufferOnlyWhenTheSizeChanges) {
     BackgroundDrawingCanvas canvas({10, 10});
     canvas.setPixel({1, 1}, 0xffffffff);

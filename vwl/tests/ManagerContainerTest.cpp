@@ -162,6 +162,35 @@ TEST_F(ManagerContainerTest, PicturesAreDecodedOncePerName) {
     EXPECT_EQ(&other->pixels(), &first->pixels());
 }
 
+// A skin's NAME@2x.png comes along at high scales; without one the picture
+// is used scaled, and its absence is no fault.
+TEST_F(ManagerContainerTest, DoubleResolutionPicturesComeAlongFromOneAndAHalf) {
+    const auto bytes = [](const char* file) {
+        auto b = fileBytes(TestSupport::sourceFile(std::string("vwl/tests/data/pictures/") + file));
+        return std::string(b.begin(), b.end());
+    };
+    write("skin/pictures/a.png", bytes("wheel.png"));
+    write("skin/pictures/a@2x.png", bytes("button.png"));
+    write("skin/pictures/b.png", bytes("wheel.png"));
+    LogCapture log;
+    ManagerContainer atOne(dir_);
+    auto single = atOne.picture("a.png", {});
+    ASSERT_TRUE(single);
+    EXPECT_FALSE(single->doubleResolution());
+    EXPECT_EQ(atOne.decodedPictureCount(), 1u);
+
+    ManagerContainer atTwo(dir_);
+    atTwo.setDeviceScale(2);
+    auto a = atTwo.picture("a.png", {});
+    ASSERT_TRUE(a && a->doubleResolution());
+    EXPECT_EQ(a->doubleResolution()->width(), 2);
+    auto b = atTwo.picture("b.png", {});
+    ASSERT_TRUE(b);
+    EXPECT_FALSE(b->doubleResolution());
+    EXPECT_EQ(b->atScale(2).width(), 6);
+    EXPECT_THAT(log.messages, IsEmpty());
+}
+
 TEST_F(ManagerContainerTest, CorruptOrTruncatedPicturesAreLoggedAndAbsent) {
     std::vector<unsigned char> png =
         fileBytes(TestSupport::sourceFile("vwl/tests/data/pictures/wheel.png"));

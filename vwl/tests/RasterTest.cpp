@@ -2,6 +2,7 @@
 #include "vwl/src/raster/Compositing.h"
 #include "vwl/src/raster/Fill.h"
 #include "vwl/src/raster/PictureBlit.h"
+#include "vwl/src/raster/Resample.h"
 
 #include <gtest/gtest.h>
 
@@ -187,6 +188,38 @@ TEST(DyeMask, CoversByAlphaTimesIntensityWithTheTint) {
         blendDyeMask(dst.view(), kNoClip, source, {0, 0, 5, 1}, c.tint);
         for (int x = 0; x < 5; ++x)
             EXPECT_EQ(dst.at(x, 0), c.expected[x]) << std::hex << c.tint << " " << x;
+    }
+}
+
+TEST(Resample, EqualSizesCopyAndEdgesWeighByAlpha) {
+    tBitmap src(2, 1);
+    src.at(0, 0) = 0xFFFFFFFF;
+    src.at(1, 0) = 0x00000000; // transparent black must not darken the white
+    tBitmap same(2, 1);
+    resample(src.constView(), same.view());
+    EXPECT_EQ(same.pixels, src.pixels);
+
+    tBitmap half(1, 1);
+    resample(src.constView(), half.view());
+    EXPECT_EQ(half.at(0, 0) & 0x00FFFFFF, 0x00FFFFFFu);
+    EXPECT_NEAR(double(half.at(0, 0) >> 24), 128, 1);
+}
+
+// Shrinking by 3/4: a one-pixel line fades instead of falling between samples.
+TEST(Resample, AThinLineSurvivesShrinking) {
+    tBitmap src(8, 8, 0xFFFFFFFF);
+    for (int y = 0; y < 8; ++y)
+        src.at(3, y) = 0xFF000000;
+    tBitmap dst(6, 6);
+    resample(src.constView(), dst.view());
+    for (int y = 0; y < 6; ++y) {
+        std::uint32_t darkest = 255;
+        for (int x = 0; x < 6; ++x) {
+            EXPECT_EQ(dst.at(x, y) >> 24, 0xFFu);
+            darkest = std::min(darkest, dst.at(x, y) & 0xFF);
+        }
+        EXPECT_LT(darkest, 0xC0u) << "row " << y;
+        EXPECT_EQ(dst.at(0, y), 0xFFFFFFFFu) << "far from the line";
     }
 }
 

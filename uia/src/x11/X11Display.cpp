@@ -2,6 +2,7 @@
 
 #include "gp/src/common/Log.h"
 #include "uia/src/MessageLoop.h"
+#include "uia/src/x11/X11Resources.h"
 #include "uia/src/x11/X11Window.h"
 
 #include <X11/Xatom.h>
@@ -122,6 +123,13 @@ bool X11Display::hasWindowManager() {
         XFree(data);
     }
     return found;
+}
+
+double X11Display::dotsPerInch() {
+    // What the root window's RESOURCE_MANAGER held when the connection opened;
+    // Xlib keeps it, so asking costs no round trip.
+    const char* resources = XResourceManagerString(connection_.get());
+    return resources ? xftDpi(resources) : 0;
 }
 
 bool X11Display::hasCompositor() {

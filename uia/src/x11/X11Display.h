@@ -25,6 +25,7 @@ public:
     tRect frameMargins(std::uint32_t style, std::uint32_t exStyle) override;
     bool isWindow(std::uintptr_t handle) override;
     std::uint32_t systemWindowColor() override { return 0xF0F0F0; }
+    double dotsPerInch() override;
 
     const X11Connection& connection() const { return connection_; }
     bool offersSharedMemory() const { return sharedMemory_; }

@@ -1,10 +1,13 @@
 #include "vwl/src/gfx/BackgroundDrawingCanvas.h"
 
+#include "uia/src/DisplayScale.h"
+#include "vwl/src/gfx/Font.h"
 #include "vwl/src/gfx/Picture.h"
 #include "vwl/src/gfx/TextLayout.h"
 #include "vwl/src/raster/Fill.h"
 #include "vwl/src/raster/PictureBlit.h"
 
+#include <algorithm>
 #include <climits>
 
 namespace VWL {
@@ -89,10 +92,12 @@ bool drawKept(const Raster::tBitmapView& dst, const UIA::tRect& clip, const Pict
 
 } // namespace
 
-BackgroundDrawingCanvas::BackgroundDrawingCanvas(UIA::BackBuffer& buffer) : buffer_(&buffer) {}
+BackgroundDrawingCanvas::BackgroundDrawingCanvas(UIA::BackBuffer& buffer, double scale)
+    : scale_(scale > 0 ? scale : 1), buffer_(&buffer) {}
 
-BackgroundDrawingCanvas::BackgroundDrawingCanvas(const UIA::tSize& size)
-    : own_(std::make_unique<UIA::BackBuffer>()), buffer_(own_.get()) {
+BackgroundDrawingCanvas::BackgroundDrawingCanvas(const UIA::tSize& size, double scale)
+    : scale_(scale > 0 ? scale : 1), own_(std::make_unique<UIA::BackBuffer>()),
+      buffer_(own_.get()) {
     buffer_->resize(size.width, size.height);
 }
 
@@ -116,16 +121,26 @@ UIA::tPoint BackgroundDrawingCanvas::origin() const {
 void BackgroundDrawingCanvas::setClip(const UIA::tRect& rect) {
     const UIA::tRect current = clips_.empty() ? kUnclipped : clips_.back();
     clips_.push_back(intersect(current, toBuffer(rect)));
+    const UIA::tPoint o = origin();
+    const UIA::tRect currentUnits = unitClips_.empty() ? kUnclipped : unitClips_.back();
+    unitClips_.push_back(intersect(currentUnits, Raster::offsetRect(rect, o.x, o.y)));
 }
 
 void BackgroundDrawingCanvas::restoreClip() {
     if (!clips_.empty())
         clips_.pop_back();
+    if (!unitClips_.empty())
+        unitClips_.pop_back();
 }
 
 UIA::tRect BackgroundDrawingCanvas::clip() const {
     const UIA::tPoint o = origin();
-    return Raster::offsetRect(bufferClip(), -o.x, -o.y);
+    if (scale_ == 1)
+        return Raster::offsetRect(bufferClip(), -o.x, -o.y);
+    // Kept in units as well: device edges are rounded and would not give them back.
+    const UIA::tRect all = UIA::coveringUnits({0, 0, buffer_->width(), buffer_->height()}, scale_);
+    const UIA::tRect units = unitClips_.empty() ? all : intersect(all, unitClips_.back());
+    return Raster::offsetRect(units, -o.x, -o.y);
 }
 
 bool BackgroundDrawingCanvas::meetsClip(const UIA::tRect& rect) const {
@@ -144,7 +159,21 @@ void BackgroundDrawingCanvas::frameRect(const UIA::tRect& rect, std::uint32_t ar
     if ((argb >> 24) == 0)
         return;
     const UIA::tRect target = toBuffer(rect);
-    Raster::frameRect(bitmap(), bufferClip(), target, argb);
+    // A line one unit thick, in whole device pixels.
+    const int thickness = std::max(1, UIA::toDevice(1, scale_));
+    if (thickness == 1)
+        Raster::frameRect(bitmap(), bufferClip(), target, argb);
+    else if (target.width() <= 2 * thickness || target.height() <= 2 * thickness)
+        Raster::fillRect(bitmap(), bufferClip(), target, argb);
+    else {
+        const int l = target.left, t = target.top, r = target.right, b = target.bottom;
+        const UIA::tRect sides[] = {{l, t, r, t + thickness},
+                                    {l, b - thickness, r, b},
+                                    {l, t + thickness, l + thickness, b - thickness},
+                                    {r - thickness, t + thickness, r, b - thickness}};
+        for (const UIA::tRect& side : sides)
+            Raster::fillRect(bitmap(), bufferClip(), side, argb);
+    }
     damage(target);
 }
 
@@ -156,19 +185,21 @@ void BackgroundDrawingCanvas::clear(std::uint32_t argb) {
 
 void BackgroundDrawingCanvas::drawPicture(const Picture& picture, int frame,
                                           const UIA::tPoint& at) {
-    Raster::tStretchSource source = frameOf(picture, frame);
+    Raster::tStretchSource source = frameOf(picture.atScale(scale_), frame);
     source.horizontal = source.vertical = false;
-    const UIA::tRect target =
-        toBuffer({at.x, at.y, at.x + source.frame.width(), at.y + source.frame.height()});
+    const UIA::tRect corner = toBuffer({at.x, at.y, at.x, at.y});
+    const UIA::tRect target{corner.left, corner.top, corner.left + source.frame.width(),
+                            corner.top + source.frame.height()};
     Raster::blendStretched(bitmap(), bufferClip(), source, target);
     damage(target);
 }
 
 void BackgroundDrawingCanvas::drawPictureResized(const Picture& picture, int frame,
                                                  const UIA::tRect& target) {
-    const Raster::tStretchSource source = frameOf(picture, frame);
+    const Picture& scaled = picture.atScale(scale_);
+    const Raster::tStretchSource source = frameOf(scaled, frame);
     const UIA::tRect area = toBuffer(target);
-    if (!drawKept(bitmap(), bufferClip(), picture, source, area, false, 0))
+    if (!drawKept(bitmap(), bufferClip(), scaled, source, area, false, 0))
         Raster::blendStretched(bitmap(), bufferClip(), source, area);
     damage(stretchedArea(source, area));
 }
@@ -177,9 +208,10 @@ void BackgroundDrawingCanvas::drawDyeMask(const Picture& mask, int frame, const 
                                           std::uint32_t tint) {
     if ((tint >> 24) == 0)
         return;
-    const Raster::tStretchSource source = frameOf(mask, frame);
+    const Picture& scaled = mask.atScale(scale_);
+    const Raster::tStretchSource source = frameOf(scaled, frame);
     const UIA::tRect area = toBuffer(target);
-    if (!drawKept(bitmap(), bufferClip(), mask, source, area, true, tint))
+    if (!drawKept(bitmap(), bufferClip(), scaled, source, area, true, tint))
         Raster::blendDyeMask(bitmap(), bufferClip(), source, area, tint);
     damage(stretchedArea(source, area));
 }
@@ -190,8 +222,8 @@ void BackgroundDrawingCanvas::drawText(const GP::String& text, const Font& font,
     if ((argb >> 24) == 0 || text.empty())
         return;
     const UIA::tRect target = toBuffer(area);
-    TextLayout::draw(bitmap(), bufferClip(), text, font, argb, target, horizontalAlignment,
-                     verticalAlignment);
+    TextLayout::draw(bitmap(), bufferClip(), text, font.atScale(scale_), argb, target,
+                     horizontalAlignment, verticalAlignment);
     damage(target);
 }
 
@@ -210,7 +242,9 @@ std::size_t BackgroundDrawingCanvas::fittingLength(const GP::String& text, const
 
 GP::String BackgroundDrawingCanvas::shortenText(const GP::String& text, const Font& font,
                                                 int width) {
-    return TextLayout::shorten(text, font, width);
+    // Shortened as it will be drawn: the scaled font is not exactly the
+    // unscaled one enlarged.
+    return TextLayout::shorten(text, font.atScale(scale_), UIA::toDevice(width, scale_));
 }
 
 bool BackgroundDrawingCanvas::resize(const UIA::tSize& size) {
@@ -237,7 +271,7 @@ void BackgroundDrawingCanvas::setPixel(const UIA::tPoint& at, std::uint32_t argb
 
 std::uint32_t BackgroundDrawingCanvas::pixel(const UIA::tPoint& at) const {
     const UIA::tPoint o = origin();
-    const int x = at.x + o.x, y = at.y + o.y;
+    const int x = UIA::toDevice(at.x + o.x, scale_), y = UIA::toDevice(at.y + o.y, scale_);
     if (x < 0 || y < 0 || x >= buffer_->width() || y >= buffer_->height())
         return 0;
     return buffer_->pixel(x, y);
@@ -245,7 +279,8 @@ std::uint32_t BackgroundDrawingCanvas::pixel(const UIA::tPoint& at) const {
 
 UIA::tRect BackgroundDrawingCanvas::toBuffer(const UIA::tRect& rect) const {
     const UIA::tPoint o = origin();
-    return Raster::offsetRect(rect, o.x, o.y);
+    const UIA::tRect units = Raster::offsetRect(rect, o.x, o.y);
+    return scale_ == 1 ? units : UIA::toDevice(units, scale_);
 }
 
 UIA::tRect BackgroundDrawingCanvas::bufferClip() const {

@@ -12,12 +12,20 @@ namespace VWL {
 // The canvas over a window's back buffer (or a buffer of its own). Whatever it
 // draws is marked as damaged in the buffer, so the window copies exactly the
 // pixels that changed to the screen.
+//
+// Widgets draw in units; the canvas turns them into the buffer's device
+// pixels at its scale: rectangles by their rounded edges, lines as thick as
+// one unit, pictures from their rendering for the scale, text by the font at
+// the scaled size. Measuring text stays in units, in the unscaled font, as
+// layout measures it. The buffer's size and resize are in device pixels.
 class BackgroundDrawingCanvas : public Canvas {
 public:
     // Draws into the window's buffer, which must outlive the canvas.
-    explicit BackgroundDrawingCanvas(UIA::BackBuffer& buffer);
+    explicit BackgroundDrawingCanvas(UIA::BackBuffer& buffer, double scale = 1);
     // Draws into a buffer of its own, of the given size.
-    explicit BackgroundDrawingCanvas(const UIA::tSize& size = {});
+    explicit BackgroundDrawingCanvas(const UIA::tSize& size = {}, double scale = 1);
+
+    double scale() const { return scale_; }
 
     UIA::BackBuffer& buffer() { return *buffer_; }
     // The pixels with the current clip in buffer coordinates.
@@ -60,10 +68,12 @@ private:
     UIA::tRect bufferClip() const;
     void damage(const UIA::tRect& bufferRect);
 
+    double scale_ = 1;
     std::unique_ptr<UIA::BackBuffer> own_;
     UIA::BackBuffer* buffer_;
-    std::vector<UIA::tPoint> origins_; // the current origin is the last
-    std::vector<UIA::tRect> clips_;    // in buffer coordinates; the current one is the last
+    std::vector<UIA::tPoint> origins_;  // the current origin is the last
+    std::vector<UIA::tRect> clips_;     // in buffer coordinates; the current one is the last
+    std::vector<UIA::tRect> unitClips_; // the same in window units
 };
 
 } // namespace VWL

@@ -5,6 +5,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <cmath>
 #include <mutex>
 #include <tuple>
 
@@ -72,11 +73,50 @@ std::shared_ptr<Font> Font::load(const unsigned char* data, std::size_t size,
     }
     std::shared_ptr<Font> font(new Font);
     font->face_ = face;
+    font->data_ = data;
+    font->size_ = size;
     font->description_ = description;
     return font;
 }
 
+const Font& Font::atScale(double scale) const {
+    if (scale == 1)
+        return *this;
+    const int key = static_cast<int>(std::lround(scale * 4));
+    auto known = scaled_.find(key);
+    if (known != scaled_.end())
+        return *known->second;
+    std::shared_ptr<Font> font;
+    {
+        tLibrary& lib = freeType();
+        std::lock_guard<std::mutex> lock(lib.mutex);
+        FT_Face face = nullptr;
+        if (lib.library &&
+            FT_New_Memory_Face(lib.library, data_, static_cast<FT_Long>(size_), 0, &face) == 0) {
+            const double pixels = (description_.size > 0 ? description_.size : 12) * scale;
+            // In 26.6 points at 72 dpi, which are pixels: 19.5 pixels stay 19.5.
+            const auto size26d6 = static_cast<FT_F26Dot6>(std::lround(pixels * 64));
+            if (FT_Set_Char_Size(face, 0, size26d6, 72, 72) == 0 || !FT_IS_SCALABLE(face)) {
+                font.reset(new Font);
+                font->face_ = face;
+                font->bytes_ = bytes_;
+                font->data_ = data_;
+                font->size_ = size_;
+                font->description_ = description_;
+            } else
+                FT_Done_Face(face);
+        }
+    }
+    // A face FreeType refused now was read before: draw at the unscaled size rather than not at
+    // all.
+    if (!font)
+        return *this;
+    scaled_.emplace(key, font);
+    return *font;
+}
+
 Font::~Font() {
+    scaled_.clear();
     glyphs_.reset();
     tLibrary& lib = freeType();
     std::lock_guard<std::mutex> lock(lib.mutex);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,13 +45,21 @@ public:
     void* face() const { return face_; }
     // This font's rendered glyphs, made on first use; for the interface thread only.
     GlyphCache& glyphs() const;
+    // The same face at `scale` times the size, rendered by FreeType at that
+    // size (fractional sizes included) rather than enlarged; itself at 1, else
+    // made once per scale. Its description stays this font's.
+    const Font& atScale(double scale) const;
 
 private:
     Font() = default;
     std::shared_ptr<const std::vector<unsigned char>> bytes_;
+    const unsigned char* data_ = nullptr;
+    std::size_t size_ = 0;
     void* face_ = nullptr;
     tFontDescription description_;
     mutable std::unique_ptr<GlyphCache> glyphs_;
+    // By scale in quarters.
+    mutable std::map<int, std::shared_ptr<const Font>> scaled_;
 };
 
 } // namespace VWL

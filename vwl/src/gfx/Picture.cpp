@@ -1,6 +1,9 @@
 #include "vwl/src/gfx/Picture.h"
 
+#include "vwl/src/raster/Resample.h"
+
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <png.h>
 #include <tuple>
@@ -62,6 +65,17 @@ std::shared_ptr<Picture> Picture::decodePng(const unsigned char* data, std::size
     return picture;
 }
 
+std::shared_ptr<Picture> Picture::fromPixels(int width, int height,
+                                             std::vector<std::uint32_t> pixels) {
+    if (width <= 0 || height <= 0 || pixels.size() != std::size_t(width) * std::size_t(height))
+        return {};
+    auto picture = std::make_shared<Picture>();
+    picture->width_ = width;
+    picture->height_ = height;
+    picture->pixels_ = std::make_shared<const std::vector<std::uint32_t>>(std::move(pixels));
+    return picture;
+}
+
 std::shared_ptr<Picture> Picture::withProperties(const tPictureProperties& properties) const {
     // Renderings depend on the frame layout, so the new picture keeps its own.
     auto picture = std::make_shared<Picture>();
@@ -69,7 +83,84 @@ std::shared_ptr<Picture> Picture::withProperties(const tPictureProperties& prope
     picture->height_ = height_;
     picture->pixels_ = pixels_;
     picture->properties_ = properties;
+    picture->double_ = double_;
     return picture;
+}
+
+void Picture::setDoubleResolution(std::shared_ptr<const Picture> picture) {
+    double_ = picture ? std::make_shared<tDouble>() : nullptr;
+    if (double_)
+        double_->picture = std::move(picture);
+    scaled_.clear();
+}
+
+void Picture::setDoubleResolutionLoader(std::function<std::shared_ptr<const Picture>()> loader) {
+    double_ = loader ? std::make_shared<tDouble>() : nullptr;
+    if (double_)
+        double_->loader = std::move(loader);
+    scaled_.clear();
+}
+
+std::shared_ptr<const Picture> Picture::doubleResolution() const {
+    if (!double_)
+        return {};
+    tDouble& d = *double_;
+    std::call_once(d.loaded, [&d] {
+        if (d.loader)
+            d.picture = d.loader();
+        d.loader = nullptr;
+    });
+    return d.picture;
+}
+
+const Picture& Picture::atScale(double scale) const {
+    if (scale == 1 || width_ == 0 || height_ == 0)
+        return *this;
+    const int key = static_cast<int>(std::lround(scale * 4));
+    std::lock_guard<std::mutex> lock(scaledMutex_);
+    auto known = scaled_.find(key);
+    if (known != scaled_.end())
+        return *known->second;
+
+    const auto scaled = [scale](int length) {
+        return static_cast<int>(std::floor(length * scale + 0.5));
+    };
+    const int frames = frameCount();
+    const int width = std::max(1, scaled(width_));
+    const int frameHeight = std::max(1, scaled(this->frameHeight()));
+    // The nearer drawing: from 1.5 on the double one is closer than this.
+    const std::shared_ptr<const Picture> twice = scale >= 1.5 ? doubleResolution() : nullptr;
+    const Picture& source = twice ? *twice : *this;
+    const int sourceFrameHeight = source.height_ / frames;
+
+    auto picture = std::make_shared<Picture>();
+    picture->width_ = width;
+    picture->height_ = frameHeight * frames;
+    if (&source != this && source.width_ == width && sourceFrameHeight == frameHeight &&
+        source.height_ == picture->height_) {
+        picture->pixels_ = source.pixels_;
+    } else {
+        auto pixels =
+            std::make_shared<std::vector<std::uint32_t>>(std::size_t(width) * picture->height_);
+        // Frame by frame, so that no frame bleeds into its neighbours.
+        for (int f = 0; f < frames; ++f) {
+            const Raster::tConstBitmapView from{
+                source.pixels_->data() + std::size_t(f) * sourceFrameHeight * source.width_,
+                source.width_, sourceFrameHeight, source.width_};
+            const Raster::tBitmapView to{pixels->data() + std::size_t(f) * frameHeight * width,
+                                         width, frameHeight, width};
+            Raster::resample(from, to);
+        }
+        picture->pixels_ = std::move(pixels);
+    }
+    tPictureProperties p = properties_;
+    p.fixedLeft = scaled(p.fixedLeft);
+    p.fixedTop = scaled(p.fixedTop);
+    p.fixedRight = scaled(p.fixedRight);
+    p.fixedBottom = scaled(p.fixedBottom);
+    picture->properties_ = p;
+    scaled_.emplace(key, picture);
+    return *picture;
 }
 
 int Picture::frameTop(int index) const {

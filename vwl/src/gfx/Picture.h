@@ -3,7 +3,10 @@
 #include "vwl/src/gfx/StretchedPictureCache.h"
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -40,6 +43,11 @@ public:
     static std::shared_ptr<Picture> decodePng(const unsigned char* data, std::size_t size,
                                               std::string* error = nullptr);
 
+    // A picture of these ARGB pixels, row by row; empty unless there are
+    // width times height of them.
+    static std::shared_ptr<Picture> fromPixels(int width, int height,
+                                               std::vector<std::uint32_t> pixels);
+
     // The same pixels with other properties; nothing is decoded or copied.
     std::shared_ptr<Picture> withProperties(const tPictureProperties& properties) const;
 
@@ -57,6 +65,19 @@ public:
     // The top row of a frame; indices outside the frames are clamped.
     int frameTop(int index) const;
 
+    // The same picture drawn at twice the size (an "@2x" file), which
+    // atScale prefers from 1.5 upwards; pictures made from this one share it.
+    // The loader runs once, when the drawing is first needed, so that pictures
+    // never drawn at that scale cost nothing.
+    void setDoubleResolution(std::shared_ptr<const Picture> picture);
+    void setDoubleResolutionLoader(std::function<std::shared_ptr<const Picture>()> loader);
+    // Loads it on the first call; empty when there is none.
+    std::shared_ptr<const Picture> doubleResolution() const;
+    // The picture for `scale` device pixels per pixel of this one: itself at 1;
+    // else made once from the nearer of this and the double-resolution picture,
+    // frame by frame, with its fixed borders scaled and rounded.
+    const Picture& atScale(double scale) const;
+
     // Recent stretched renderings of this picture's frames.
     StretchedPictureCache& stretchedRenderings() const { return *stretched_; }
 
@@ -66,6 +87,15 @@ private:
     std::shared_ptr<const std::vector<std::uint32_t>> pixels_ =
         std::make_shared<const std::vector<std::uint32_t>>();
     tPictureProperties properties_;
+    struct tDouble {
+        std::once_flag loaded;
+        std::function<std::shared_ptr<const Picture>()> loader;
+        std::shared_ptr<const Picture> picture;
+    };
+    std::shared_ptr<tDouble> double_;
+    // By scale in quarters; painters on several threads may ask at once.
+    mutable std::mutex scaledMutex_;
+    mutable std::map<int, std::shared_ptr<const Picture>> scaled_;
     std::unique_ptr<StretchedPictureCache> stretched_ = std::make_unique<StretchedPictureCache>();
 };
 

@@ -166,6 +166,49 @@ std::shared_ptr<IStorage> ManagerContainer::getResourceStream(const std::string&
     return {};
 }
 
+std::function<std::shared_ptr<const Picture>()>
+ManagerContainer::doubleResolutionLoader(const std::string& name) {
+    const auto dot = name.rfind('.');
+    const auto slash = name.find_last_of("/\\");
+    const std::string twice =
+        dot == std::string::npos || (slash != std::string::npos && dot < slash)
+            ? name + "@2x"
+            : name.substr(0, dot) + "@2x" + name.substr(dot);
+    // Most skins have none: its absence is no fault.
+    if (!hasResource(twice, kPictures))
+        return {};
+    auto stream = getResourceStream(twice, kPictures);
+    if (!stream)
+        return {};
+    // Read now, while the manager is there; decoded when first drawn.
+    auto bytes = std::make_shared<const std::vector<unsigned char>>(stream->readAll());
+    return [bytes, twice]() -> std::shared_ptr<const Picture> {
+        std::string error;
+        auto picture = Picture::decodePng(bytes->data(), bytes->size(), &error);
+        if (!picture)
+            warn(u"VWL::ManagerContainer::picture - can't decode picture %1%",
+                 twice + " (" + error + ")");
+        return picture;
+    };
+}
+
+bool ManagerContainer::hasResource(const std::string& name, int kind) {
+    if (mode_ == kUndecided)
+        decideMode();
+    if (kind < 0 || kind > 2)
+        return false;
+    if (mode_ == kFiles) {
+        if (!isSafeName(name))
+            return false;
+        fs::path path = skinFolder_ / kFolderNames[kind];
+        for (const auto& part : fs::path(name))
+            path /= part;
+        std::error_code error;
+        return fs::is_regular_file(path, error) && isInside(path, skinFolder_);
+    }
+    return mode_ == kBuiltIn && GP::findResource(kResourceTypes[kind], name) != nullptr;
+}
+
 std::shared_ptr<const Picture> ManagerContainer::picture(const std::string& name,
                                                          const tPictureProperties& properties) {
     auto key = std::make_pair(name, properties);
@@ -189,6 +232,8 @@ std::shared_ptr<const Picture> ManagerContainer::picture(const std::string& name
                 warn(u"VWL::ManagerContainer::picture - can't decode picture %1%",
                      name + " (" + error + ")");
         }
+        if (picture && deviceScale_ >= 1.5)
+            picture->setDoubleResolutionLoader(doubleResolutionLoader(name));
         decoded = decodedPictures_.emplace(name, std::move(picture)).first;
     }
     std::shared_ptr<const Picture> result =

@@ -7,6 +7,7 @@
 #include "vwl/src/style/StylesheetSource.h"
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -37,6 +38,14 @@ public:
     const std::filesystem::path& skinFolder() const { return skinFolder_; }
 
     std::shared_ptr<IStorage> getResourceStream(const std::string& name, int kind);
+    // Whether getResourceStream would find the resource; logs nothing.
+    bool hasResource(const std::string& name, int kind);
+
+    // The scale the windows draw at (device pixels per unit). From 1.5 on, a
+    // picture NAME.png loaded afterwards brings its NAME@2x.png along when
+    // the same source (built in, or the skin) has one, decoded when first drawn.
+    void setDeviceScale(double scale) { deviceScale_ = scale; }
+    double deviceScale() const { return deviceScale_; }
     std::shared_ptr<IStorage> openStylesheet(const std::string& name) override {
         return getResourceStream(name, kStylesheets);
     }
@@ -53,11 +62,14 @@ public:
 
 private:
     void decideMode();
+    // What decodes NAME@2x.EXT of a picture NAME.EXT; empty when there is none.
+    std::function<std::shared_ptr<const Picture>()> doubleResolutionLoader(const std::string& name);
 
     int mode_ = kUndecided;
     std::filesystem::path programFolder_;
     std::filesystem::path skinFolder_;
     bool reportedNoPath_ = false;
+    double deviceScale_ = 1;
     std::map<std::pair<std::string, tPictureProperties>, std::shared_ptr<const Picture>> pictures_;
     std::map<tFontDescription, std::shared_ptr<const Font>> fonts_;
     std::size_t pictureDecodes_ = 0;

@@ -2,6 +2,7 @@
 
 #include "uia/src/Application.h"
 #include "uia/src/ChildWindow.h"
+#include "uia/src/DisplayScale.h"
 #include "uia/src/Events.h"
 #include "uia/src/MessageLoop.h"
 #include "uia/src/StandaloneWindow.h"
@@ -15,7 +16,9 @@ namespace VWL {
 // A platform window and its widget pane as one object (T = StandaloneWindow or
 // ChildWindow). The window's 40 ms tick drives the widget timers; requests of
 // the widgets are carried out in one update and paint per message, and only
-// the painted rectangles are copied to the screen.
+// the painted rectangles are copied to the screen. The pane and its widgets
+// work in units; the window's scale turns them into device pixels, here for
+// sizes and the pointer, in the canvas for painting.
 template <class T> class Window : public T, public Pane {
 public:
     // Posted to the window itself when a widget asks for an update.
@@ -41,7 +44,7 @@ public:
             return true;
         case UIA::kSizeEvent:
             if (data)
-                setClientSize(*static_cast<UIA::tSize*>(data));
+                setClientSize(UIA::toUnits(*static_cast<UIA::tSize*>(data), this->scale()));
             update();
             return true;
         case UIA::kPaintEvent:
@@ -55,8 +58,11 @@ public:
         case UIA::kMouseEnterEvent:
         case UIA::kMouseLeaveEvent:
         case UIA::kMouseWheelEvent:
-            if (data)
-                handlePointerEvent(eventCode, *static_cast<UIA::tMouseEvent*>(data));
+            if (data) {
+                UIA::tMouseEvent event = *static_cast<UIA::tMouseEvent*>(data);
+                event.position = UIA::toUnits(event.position, this->scale());
+                handlePointerEvent(eventCode, event);
+            }
             update();
             return true;
         case UIA::kKeyDownEvent:
@@ -97,7 +103,7 @@ public:
         UIA::BackBuffer* buffer = this->backBuffer();
         if (!buffer)
             return;
-        painter_.paint(*this, *buffer);
+        painter_.paint(*this, *buffer, this->scale());
         this->present();
     }
 
@@ -106,7 +112,7 @@ public:
 protected:
     void onCreated() override {
         T::onCreated();
-        setClientSize(T::clientSize());
+        setClientSize(UIA::toUnits(T::clientSize(), this->scale()));
         if (UIA::Application* application = UIA::Application::current())
             timer_ = application->timerManager().addTimer(this, 0, kTimerPriority);
         invalidateAll();

@@ -5,8 +5,8 @@
 
 namespace VWL {
 
-Region WindowPainter::paint(Pane& pane, UIA::BackBuffer& buffer) {
-    BackgroundDrawingCanvas canvas(buffer);
+Region WindowPainter::paint(Pane& pane, UIA::BackBuffer& buffer, double scale) {
+    BackgroundDrawingCanvas canvas(buffer, scale);
     ++paints_;
     return pane.paint(canvas);
 }

@@ -11,7 +11,8 @@ class Pane;
 // marks exactly what it drew as damaged, so only that reaches the screen.
 class WindowPainter {
 public:
-    Region paint(Pane& pane, UIA::BackBuffer& buffer);
+    // `scale`: device pixels of the buffer per unit of the pane.
+    Region paint(Pane& pane, UIA::BackBuffer& buffer, double scale = 1);
     long paints() const { return paints_; }
 
 private:
