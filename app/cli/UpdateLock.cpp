@@ -1,6 +1,6 @@
 #include "app/cli/UpdateLock.h"
 
-#include "app/cli/KeyboardLock.h"
+#include "updater/KeyboardLock.h"
 
 #include <cstdio>
 

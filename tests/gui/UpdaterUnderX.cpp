@@ -74,13 +74,14 @@ UpdaterUnderX::~UpdaterUnderX() {
         XCloseDisplay(x_);
 }
 
-std::string UpdaterUnderX::startDesktop() {
+std::string UpdaterUnderX::startDesktop(const std::string& screen,
+                                        const std::vector<std::string>& serverOptions) {
     if (!XServer::xvfbInstalled())
         return "Xvfb is not installed (./tarn setup installs it)";
     for (const char* tool : {"openbox", "xdotool"})
         if (!XServer::installed(tool))
             return std::string(tool) + " is not installed (./tarn setup installs it)";
-    if (!server_.start())
+    if (!server_.start(screen, serverOptions))
         return "Xvfb did not start";
     x_ = XOpenDisplay(server_.name().c_str());
     if (!x_)
@@ -99,11 +100,20 @@ std::string UpdaterUnderX::startDesktop() {
     return ready ? "" : "openbox did not start within 5 s";
 }
 
-bool UpdaterUnderX::launch(const std::vector<std::string>& arguments) {
+void UpdaterUnderX::killServer() {
+    if (x_)
+        XCloseDisplay(x_);
+    x_ = nullptr;
+    server_.kill();
+}
+
+bool UpdaterUnderX::launch(const std::vector<std::string>& arguments,
+                           const std::vector<std::string>& environment) {
     std::vector<std::string> command{TARN_UPDATER_PATH};
     command.insert(command.end(), arguments.begin(), arguments.end());
     TestSupport::ChildProcess::tOptions options;
     options.environment = {"DISPLAY=" + server_.name(), "TARN_LOG=UI.Wizard,UI.App,VWL.Tree"};
+    options.environment.insert(options.environment.end(), environment.begin(), environment.end());
     return program_.start(command, options);
 }
 

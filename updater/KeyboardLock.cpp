@@ -1,4 +1,4 @@
-#include "app/cli/KeyboardLock.h"
+#include "updater/KeyboardLock.h"
 
 #include <cerrno>
 #include <cstdio>
