@@ -290,3 +290,42 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<tScreen>& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+// The window and the command line never update one keyboard at once: the
+// second one to start is refused with a text of its own and nothing is sent.
+TEST_F(DesktopLifeTest, WindowIsRefusedAKeyboardThatTarnFirmwareIsUpdating) {
+    ASSERT_EQ(start(), "");
+    const ::Window window = launchAndWait("UpdateAvailable");
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(desktop.waitForWidget("FirmwareUpdaterButtonAction", true, 5s));
+    TestSupport::ChildProcess firmware;
+    ASSERT_TRUE(firmware.start({TARN_FIRMWARE_PATH, "update", "--simulate", kNeedsUpdate}));
+    ASSERT_TRUE(firmware.waitForText("Please stand by", 10s)) << firmware.output();
+
+    ASSERT_TRUE(desktop.key(window, "Return"));
+    const ::Window refusal = desktop.waitForWindow("TARN SERIES FIRMWARE UPDATER", 10s);
+    ASSERT_NE(refusal, 0u) << tail();
+    EXPECT_TRUE(has(tail(), "UI.App: the keyboard is being updated by another program")) << tail();
+    ASSERT_TRUE(desktop.key(refusal, "Return"));
+    ASSERT_TRUE(desktop.waitForState("BootFailed", 10s)) << tail();
+    EXPECT_EQ(firmware.wait(60s), 0) << firmware.output();
+    ASSERT_TRUE(desktop.key(window, "Escape"));
+    EXPECT_EQ(desktop.program().wait(10s), 0) << tail();
+}
+
+TEST_F(DesktopLifeTest, TarnFirmwareIsRefusedAKeyboardThatTheWindowIsUpdating) {
+    ASSERT_EQ(start(), "");
+    const ::Window window = launchAndWait("UpdateAvailable");
+    ASSERT_NE(window, 0u);
+    startUpdate(window);
+    const auto firmware =
+        TestSupport::runProgram({TARN_FIRMWARE_PATH, "update", "--simulate", kNeedsUpdate}, 20s);
+    EXPECT_EQ(firmware.exitCode, 75) << firmware.output;
+    EXPECT_TRUE(has(firmware.output, "already being updated by another program"))
+        << firmware.output;
+    ASSERT_TRUE(desktop.waitForState("Finished", 60s)) << tail();
+}
+
+} // namespace
