@@ -72,6 +72,7 @@ protected:
         ASSERT_TRUE(desktop.waitForState("Updating", 10s)) << tail();
     }
 
+    const std::string& output() { return desktop.program().output(); }
     std::string tail() {
         const std::string& out = desktop.program().output();
         return out.substr(out.size() > 3000 ? out.size() - 3000 : 0);
@@ -81,8 +82,8 @@ protected:
     void expectNoCrash() {
         const fs::path dumps = scratch.path() / "tarn-updater";
         EXPECT_TRUE(!fs::exists(dumps) || fs::is_empty(dumps)) << "a crash dump was written";
-        EXPECT_FALSE(has(tail(), "double free")) << tail();
-        EXPECT_FALSE(has(tail(), "internal error")) << tail();
+        EXPECT_FALSE(has(output(), "double free")) << tail();
+        EXPECT_FALSE(has(output(), "internal error")) << tail();
     }
 
     Watchdog watchdog{std::chrono::seconds(120)};
@@ -95,7 +96,7 @@ TEST_F(DesktopLifeTest, XServerEndingWhileIdleEndsTheProgramInOrder) {
     ASSERT_NE(launchAndWait("UpdateAvailable"), 0u);
     desktop.killServer();
     EXPECT_EQ(desktop.program().wait(10s), 2) << tail();
-    EXPECT_TRUE(has(tail(), "tarn-updater: the connection to the X display was lost")) << tail();
+    EXPECT_TRUE(has(output(), "tarn-updater: the connection to the X display was lost")) << tail();
     expectNoCrash();
 }
 
@@ -108,7 +109,7 @@ TEST_F(DesktopLifeTest, XServerEndingDuringTheUpdateLetsItFinish) {
     // The update's exit code, as tarn-firmware gives it.
     EXPECT_EQ(desktop.program().wait(60s), 0) << tail();
     EXPECT_EQ(desktop.states().back(), "Finished") << tail();
-    EXPECT_TRUE(has(tail(), kFinishedText)) << tail();
+    EXPECT_TRUE(has(output(), kFinishedText)) << tail();
     expectNoCrash();
 }
 
@@ -130,7 +131,7 @@ TEST_F(DesktopLifeTest, MainWindowDestroyedDuringTheUpdateEndsWhenItHasFinished)
     ASSERT_EQ(desktop.runOnDesktop({"xdotool", "windowclose", std::to_string(window)}), 0);
     EXPECT_EQ(desktop.program().wait(60s), 0) << tail();
     EXPECT_EQ(desktop.states().back(), "Finished") << tail();
-    EXPECT_TRUE(has(tail(), kFinishedText)) << tail();
+    EXPECT_TRUE(has(output(), kFinishedText)) << tail();
     // Nothing is left that a second start could hand over to.
     const auto second = desktop.runAnother({"--simulate", kNeedsUpdate});
     EXPECT_TRUE(has(second.output, "UI.Wizard: state")) << second.output;
@@ -145,7 +146,7 @@ TEST_F(DesktopLifeTest, TerminationDuringTheUpdateIsHeldUntilItHasFinished) {
     ASSERT_TRUE(desktop.waitForOutput("the program ends when it has finished", 5s)) << tail();
     EXPECT_EQ(desktop.program().wait(60s), 0) << tail();
     EXPECT_EQ(desktop.states().back(), "Finished") << tail();
-    EXPECT_TRUE(has(tail(), kFinishedText)) << tail();
+    EXPECT_TRUE(has(output(), kFinishedText)) << tail();
     expectNoCrash();
 }
 
@@ -178,7 +179,7 @@ TEST_F(DesktopLifeTest, QuitQuestionLeftOpenClosesWhenTheUpdateEnds) {
     desktop.closeWindow(window);
     ASSERT_NE(desktop.waitForWindow("TARN SERIES FIRMWARE UPDATER", 10s), 0u) << tail();
     EXPECT_EQ(desktop.program().wait(60s), 0) << tail();
-    EXPECT_FALSE(has(tail(), "quitting during the update")) << tail();
+    EXPECT_FALSE(has(output(), "quitting during the update")) << tail();
 }
 
 // The stand-in xdg-open writes the address it was given into a file.
@@ -307,7 +308,8 @@ TEST_F(DesktopLifeTest, WindowIsRefusedAKeyboardThatTarnFirmwareIsUpdating) {
     ASSERT_TRUE(desktop.key(window, "Return"));
     const ::Window refusal = desktop.waitForWindow("TARN SERIES FIRMWARE UPDATER", 10s);
     ASSERT_NE(refusal, 0u) << tail();
-    EXPECT_TRUE(has(tail(), "UI.App: the keyboard is being updated by another program")) << tail();
+    EXPECT_TRUE(has(output(), "UI.App: the keyboard is being updated by another program"))
+        << tail();
     ASSERT_TRUE(desktop.key(refusal, "Return"));
     ASSERT_TRUE(desktop.waitForState("BootFailed", 10s)) << tail();
     EXPECT_EQ(firmware.wait(60s), 0) << firmware.output();
