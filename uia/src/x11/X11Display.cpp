@@ -73,8 +73,8 @@ const char* visualClassName(int visualClass) {
 }
 
 // The screen's default visual when it is true colour with at least 5 bits a
-// channel; else the deepest such visual the screen has. Pseudo-colour and
-// 8-bit screens give the pictures nothing to be drawn with.
+// channel; else another true-colour visual of the screen, 24-bit first.
+// Pseudo-colour and 8-bit screens give the pictures nothing to be drawn with.
 bool chooseVisual(::Display* display, Visual*& visual, int& depth) {
     const int screen = DefaultScreen(display);
     Visual* standard = DefaultVisual(display, screen);
