@@ -330,4 +330,17 @@ TEST_F(DesktopLifeTest, TarnFirmwareIsRefusedAKeyboardThatTheWindowIsUpdating) {
     ASSERT_TRUE(desktop.waitForState("Finished", 60s)) << tail();
 }
 
+// ":N" and "unix:N" are one display, so one session and one window.
+TEST_F(DesktopLifeTest, ASecondStartThroughAnotherSpellingOfTheDisplayHandsOver) {
+    ASSERT_EQ(start(), "");
+    ASSERT_NE(launchAndWait("UpdateAvailable"), 0u);
+    TestSupport::ChildProcess::tOptions options;
+    options.environment = {"DISPLAY=unix" + desktop.displayName() + ".0", "TARN_LOG=UI.Wizard"};
+    const auto second = TestSupport::runProgram({TARN_UPDATER_PATH, "--simulate", kNeedsUpdate},
+                                                10s, nullptr, options);
+    EXPECT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_FALSE(has(second.output, "UI.Wizard")) << "the second start made a wizard";
+    EXPECT_EQ(programWindows(desktop.x()).size(), 1u);
+}
+
 } // namespace
