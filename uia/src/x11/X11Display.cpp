@@ -189,14 +189,8 @@ void X11Display::onConnectionLost(::Display*, void* self) {
     if (display->lost_)
         return;
     display->lost_ = true;
-    // The dead socket stays readable; it leaves the waiter once the call that
-    // found the loss has returned.
-    display->loop_.postCall([display] {
-        if (display->sourceId_) {
-            display->loop_.waiter().removeSource(display->sourceId_);
-            display->sourceId_ = 0;
-        }
-    });
+    // The dead socket stays readable: its handler takes it out of the waiter
+    // (processEvents), which may not be changed from inside this Xlib call.
     if (Application* application = Application::current()) {
         tMessage message;
         message.target = application;

@@ -75,6 +75,10 @@ std::shared_ptr<tMouseEvent> mouseEvent(int x, int y, unsigned state, int button
 
 void X11Display::processEvents() {
     ::Display* display = connection_.get();
+    if (lost_ && sourceId_) {
+        loop_.waiter().removeSource(sourceId_);
+        sourceId_ = 0;
+    }
     while (!lost_ && XPending(display)) {
         XEvent event;
         XNextEvent(display, &event);
