@@ -3,6 +3,21 @@
 const char16_t kTARNUpdaterCaption[] = u"TARN SERIES FIRMWARE UPDATER";
 const char16_t kTARNUpdaterBuiltInVersion[] = u"1.1.2 (R110)";
 
+const char16_t kKeyboardBusyText[] =
+    u"Your %1% is already being updated by another program. Wait until that update has "
+    u"finished, then try again.";
+const char16_t kDisplayLostDuringUpdateText[] =
+    u"The connection to the display was lost during the update. The update goes on; the "
+    u"program ends when it has finished.";
+const char16_t kWindowDestroyedDuringUpdateText[] =
+    u"The window was closed by another program during the update. The update goes on; the "
+    u"program ends when it has finished.";
+const char16_t kSignalHeldText[] =
+    u"An update is running: the program ends when it has finished. Stopping it now may leave "
+    u"the keyboard in update mode; send the signal again to stop anyway.";
+const char16_t kStoppedText[] = u"Stopped. The keyboard may still be in update mode: power-cycle "
+                                u"it and run the update again.";
+
 namespace {
 
 // Kept as UTF-8 in the source, as the copyright sign is not ASCII. Short: the

@@ -29,3 +29,13 @@ const char* updaterStateName(int state);
 // What the user reads in that state: %1% is the device name; the failure also
 // has %2%, the update status, and %3%, the application's short name.
 const char16_t* updaterStateText(int state);
+
+// What the window shows when the keyboard's lock is held by another program
+// (tarn-firmware, or a second window of another user): %1% is the device name.
+extern const char16_t kKeyboardBusyText[];
+// What the window writes to standard error when it ends during an update
+// without a window to show it in; it ends once the update has.
+extern const char16_t kDisplayLostDuringUpdateText[];
+extern const char16_t kWindowDestroyedDuringUpdateText[];
+extern const char16_t kSignalHeldText[];
+extern const char16_t kStoppedText[];

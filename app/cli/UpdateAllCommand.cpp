@@ -1,11 +1,11 @@
 #include "app/cli/UpdateAllCommand.h"
 
 #include "app/cli/CommandLine.h"
-#include "app/cli/KeyboardLock.h"
 #include "app/cli/KeyboardScan.h"
 #include "app/cli/UpdateCommand.h"
 #include "app/cli/UpdateLock.h"
 #include "gp/src/common/PrintableText.h"
+#include "updater/KeyboardLock.h"
 #include "vhl2/src/DevicePath.h"
 
 #include <algorithm>

@@ -2,15 +2,15 @@
 
 #include "app/cli/CommandLine.h"
 #include "app/cli/InterruptWatch.h"
-#include "app/cli/KeyboardLock.h"
 #include "app/cli/KeyboardScan.h"
 #include "app/cli/ProgressBar.h"
-#include "app/cli/SleepInhibitor.h"
 #include "app/cli/Terminal.h"
 #include "app/cli/UpdateLock.h"
 #include "gp/src/common/Clock.h"
 #include "gp/src/common/PrintableText.h"
 #include "updater/FirmwareCatalogue.h"
+#include "updater/KeyboardLock.h"
+#include "updater/SleepInhibitor.h"
 #include "updater/TARNUpdaterTexts.h"
 #include "updater/TARNUpdaterUpgradeLogic.h"
 #include "vhl2/src/DevicePath.h"
@@ -121,7 +121,7 @@ public:
             sayState(u"Your %1% failed to boot into firmware update mode and could not be properly "
                      u"updated. To boot your %1% into firmware update mode, please power-cycle it "
                      u"and run the update again.");
-            return kExitBootFailed;
+            return exitCodeForState(kStateBootFailed);
         }
         if (interrupts_->count() >= 2)
             return stopped();
@@ -132,7 +132,8 @@ public:
             [progress = progress_](const VHL2::tTransferProgress& p) { progress->update(p); });
         UpdateStatus status;
         {
-            SleepInhibitor inhibitor("Updating the firmware of a TARN SERIES keyboard");
+            SleepInhibitor inhibitor("tarn-firmware",
+                                     "Updating the firmware of a TARN SERIES keyboard");
             if (!description_.startUpdate()(status)) {
                 sayState(u"An error occurred while updating your %1% (error %2%).", status.get());
                 return kExitUpdateFailed;
@@ -235,12 +236,12 @@ private:
         if (available)
             return failed(UpdateStatus::kDone);
         sayState(updaterStateText(kStateFinished));
-        return kExitOK;
+        return exitCodeForState(kStateFinished);
     }
 
     int failed(int status) {
         sayState(updaterStateText(kStateFailed), status);
-        return kExitUpdateFailed;
+        return exitCodeForState(kStateFailed);
     }
 
     int stopped() {
@@ -286,7 +287,7 @@ int updateChosenKeyboard(const tKeyboardEntry& keyboard, bool simulated) {
     }
     if (!chosen->updateAvailable && chosen->dfuProtocol != 2) {
         sayState(updaterStateText(kStateUpToDate));
-        return kExitOK;
+        return exitCodeForState(kStateUpToDate);
     }
     return std::make_shared<UpdateRun>(*chosen)->run();
 }

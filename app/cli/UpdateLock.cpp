@@ -1,7 +1,7 @@
 #include "app/cli/UpdateLock.h"
 
-#include "app/cli/KeyboardLock.h"
 #include "gp/src/common/PrintableText.h"
+#include "updater/KeyboardLock.h"
 
 #include <cstdio>
 

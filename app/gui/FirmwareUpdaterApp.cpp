@@ -1,6 +1,7 @@
 #include "app/gui/FirmwareUpdaterApp.h"
 
 #include "app/gui/BusyWindowServer.h"
+#include "app/gui/UpdaterCommandLine.h"
 #include "app/gui/UpdaterMainWindow.h"
 #include "gp/src/common/Alert.h"
 #include "gp/src/common/Log.h"
@@ -13,6 +14,7 @@
 #include "uia/src/SingleInstanceGuard.h"
 #include "uia/src/WebAddress.h"
 #include "updater/TARNUpdaterTexts.h"
+#include "updater/UpdateOutcome.h"
 #include "updater/UpdaterDescription.h"
 #include "vwl/src/accessibility/Accessibility.h"
 #include "vwl/src/style/ManagerContainer.h"
@@ -21,11 +23,19 @@
 #include "wizard/UpdateWizardMainWidget.h"
 
 #include <boost/bind/bind.hpp>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
 constexpr char16_t kQuitQuestion[] =
     u"An update is currently in progress.\nDo you really want to quit ?";
+
+void sayOnStandardError(const GP::String& text) {
+    std::fprintf(stderr, "tarn-updater: %s\n", GP::toUtf8(text).c_str());
+    std::fflush(stderr);
+}
 
 } // namespace
 
@@ -33,8 +43,9 @@ const char16_t* const FirmwareUpdaterApp::kKnowledgeBaseAddress =
     u"https://www.vexmar.example/support/knowledge-base";
 const char16_t* const FirmwareUpdaterApp::kHomePageAddress = u"https://www.vexmar.example/";
 
-FirmwareUpdaterApp::FirmwareUpdaterApp(UpdaterDescription* description)
-    : description(description) {}
+FirmwareUpdaterApp::FirmwareUpdaterApp(UpdaterDescription* description,
+                                       std::function<std::string()> lockKey)
+    : description(description), lockKey_(std::move(lockKey)) {}
 
 FirmwareUpdaterApp::~FirmwareUpdaterApp() {
     FirmwareUpdaterApp::finish();
@@ -70,9 +81,20 @@ bool FirmwareUpdaterApp::start() {
         description->version(), description->contributors1(), description->contributors2(),
         description->contributors3(), description->contributors4(), description->contributors5());
     aboutCommand = boost::bind(&UpdateWizardMainWidget::onAbout, wizard_);
-    wizard_->attachLogic(description->scanForDevice(), description->enterUpdateMode(),
-                         description->findDeviceInUpdateMode(), description->startUpdate(),
-                         description->getDeviceInfo());
+    // The keyboard is locked before it is switched into update mode, and the
+    // system kept awake while the worker writes it, as tarn-firmware does.
+    const auto enterUpdateMode = description->enterUpdateMode();
+    const auto findDeviceInUpdateMode = description->findDeviceInUpdateMode();
+    const auto startUpdate = description->startUpdate();
+    wizard_->attachLogic(
+        description->scanForDevice(),
+        [this, enterUpdateMode] { return lockKeyboard() && enterUpdateMode(); },
+        [this, findDeviceInUpdateMode] { return lockKeyboard() && findDeviceInUpdateMode(); },
+        [this, startUpdate](UpdateStatus& status) {
+            holdForUpdate();
+            return startUpdate(status);
+        },
+        description->getDeviceInfo());
 
     window_ = UpdaterMainWindow::open(wizard_, managerContainer().sharedStyles(),
                                       description->windowTitle());
@@ -96,6 +118,10 @@ bool FirmwareUpdaterApp::start() {
 }
 
 void FirmwareUpdaterApp::finish() {
+    if (watch_) {
+        timerManager().removeTimer(watch_);
+        watch_ = nullptr;
+    }
     GP::setAlertProvider(nullptr);
     busyServer_.reset();
     VWL::App::finish();
@@ -106,7 +132,104 @@ void FirmwareUpdaterApp::finish() {
     guard_.reset();
 }
 
+bool FirmwareUpdaterApp::updating() const {
+    return wizard_ && wizard_->state() == kStateUpdating;
+}
+
+bool FirmwareUpdaterApp::lockKeyboard() {
+    if (lock_.held() || !lockKey_)
+        return true;
+    switch (lock_.acquire(lockKey_())) {
+    case KeyboardLock::kLocked:
+        break;
+    case KeyboardLock::kUnavailable:
+        // The lock guards against a mistake; the update does not need it.
+        GP::log("UI.App", GP::fromUtf8("the keyboard cannot be locked: " + lock_.error()));
+        return true;
+    case KeyboardLock::kBusy:
+        GP::log("UI.App", u"the keyboard is being updated by another program");
+        GP::alert(GP::formatText(kKeyboardBusyText, {description->deviceName()}), GP::kLayoutOK,
+                  GP::kAnswerOK, GP::kIconWarning, GP::String(kTARNUpdaterCaption));
+        return false;
+    }
+    holdForUpdate();
+    return true;
+}
+
+void FirmwareUpdaterApp::holdForUpdate() {
+    if (!inhibitor_)
+        inhibitor_.emplace("tarn-updater", "Updating the firmware of a TARN SERIES keyboard");
+    if (!watch_)
+        watch_ = timerManager().addTimer(this, 0, -30);
+}
+
+void FirmwareUpdaterApp::releaseAfterUpdate() {
+    inhibitor_.reset();
+    lock_.release();
+}
+
+void FirmwareUpdaterApp::endAfterUpdate() {
+    endAfterUpdate_ = true;
+    if (!watch_)
+        watch_ = timerManager().addTimer(this, 0, -30);
+}
+
+void FirmwareUpdaterApp::onTerminateRequest(int signal) {
+    if (!updating()) {
+        requestQuit();
+        return;
+    }
+    // As tarn-firmware: the first is held, a second ends at once; a hang-up
+    // is never taken for a second one.
+    if (heldSignals_ > 0 && signal != SIGHUP) {
+        sayOnStandardError(kStoppedText);
+        description->stopUpdate()();
+        std::fflush(nullptr);
+        // The stopped worker may still be sending: no teardown under it.
+        std::_Exit(kExitInterrupted);
+    }
+    if (heldSignals_++ == 0)
+        sayOnStandardError(kSignalHeldText);
+    endAfterUpdate();
+}
+
 bool FirmwareUpdaterApp::handleEvent(int eventId, void* data) {
+    if (eventId == UIA::kTimerEvent) {
+        // The wizard left the update step: its result is shown (or would be).
+        if (!watch_ || updating())
+            return true;
+        timerManager().removeTimer(watch_);
+        watch_ = nullptr;
+        releaseAfterUpdate();
+        if (endAfterUpdate_) {
+            const int state = wizard_->state();
+            sayOnStandardError(
+                GP::formatText(updaterStateText(state),
+                               {description->deviceName(), GP::toString(wizard_->updateStatus()),
+                                description->shortName()}));
+            setExitCode(exitCodeForState(state));
+            requestQuit();
+        }
+        return true;
+    }
+    if (eventId == UIA::kDisplayLostEvent || eventId == UIA::kMainWindowDestroyedEvent) {
+        if (updating()) {
+            sayOnStandardError(eventId == UIA::kDisplayLostEvent
+                                   ? kDisplayLostDuringUpdateText
+                                   : kWindowDestroyedDuringUpdateText);
+            endAfterUpdate();
+            return true;
+        }
+        if (eventId == UIA::kDisplayLostEvent) {
+            sayOnStandardError(u"the connection to the X display was lost");
+            setExitCode(kUpdaterExitNoDisplay);
+        }
+        return VWL::App::handleEvent(eventId, data);
+    }
+    if (eventId == UIA::kTerminateRequestEvent && data) {
+        onTerminateRequest(*static_cast<int*>(data));
+        return true;
+    }
     if (eventId == UIA::kCommandEvent && data) {
         switch (*static_cast<std::uint32_t*>(data)) {
         case UIA::kShowAboutCommand:
@@ -124,8 +247,18 @@ bool FirmwareUpdaterApp::handleEvent(int eventId, void* data) {
         }
     }
     if (eventId == UIA::kQuitRequestEvent && data && description->isUpdateRunning()()) {
-        const int answer = GP::alert(kQuitQuestion, GP::kLayoutYesNo, GP::kAnswerNo,
-                                     GP::kIconQuestion, GP::String(kTARNUpdaterCaption));
+        // The worker may end while the question is open: then it was never
+        // needed, and the quit goes on as if it had not been asked.
+        bool withdrawn = false;
+        const auto workerEnded = [this, &withdrawn] {
+            withdrawn = wizard_ && wizard_->updateStatus() != UpdateStatus::kRunning;
+            return withdrawn;
+        };
+        const int answer =
+            GP::alertUnless(workerEnded, kQuitQuestion, GP::kLayoutYesNo, GP::kAnswerNo,
+                            GP::kIconQuestion, GP::String(kTARNUpdaterCaption));
+        if (withdrawn)
+            return VWL::App::handleEvent(eventId, data);
         if (answer == GP::kAnswerNo)
             *static_cast<bool*>(data) = false;
         else {

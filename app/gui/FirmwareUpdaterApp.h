@@ -1,13 +1,19 @@
 #pragma once
 
+#include "updater/KeyboardLock.h"
+#include "updater/SleepInhibitor.h"
 #include "vwl/src/widgets/App.h"
 
 #include <boost/function.hpp>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace UIA {
 class SingleInstanceGuard;
-}
+struct TimerNode;
+} // namespace UIA
 
 class BusyWindowServer;
 class UpdaterDescription;
@@ -19,7 +25,9 @@ class UpdateWizardMainWidget;
 // the keyboard is being written.
 class FirmwareUpdaterApp : public VWL::App {
 public:
-    explicit FirmwareUpdaterApp(UpdaterDescription* description);
+    // `lockKey` names the keyboard about to be updated for its KeyboardLock.
+    explicit FirmwareUpdaterApp(UpdaterDescription* description,
+                                std::function<std::string()> lockKey = {});
     ~FirmwareUpdaterApp() override;
 
     bool handleEvent(int eventId, void* data) override;
@@ -36,6 +44,15 @@ public:
     static const char16_t* const kHomePageAddress;
 
 private:
+    bool updating() const;
+    // Ends the program in order once the running update has ended.
+    void endAfterUpdate();
+    void onTerminateRequest(int signal);
+    // What the update takes while it runs, as tarn-firmware takes it.
+    bool lockKeyboard();
+    void holdForUpdate();
+    void releaseAfterUpdate();
+
     boost::function<void()> aboutCommand;
     UpdaterDescription* description;
     std::unique_ptr<UIA::SingleInstanceGuard> guard_;
@@ -43,4 +60,10 @@ private:
     std::unique_ptr<UpdaterMainWindow> window_;
     // Serves the window during the logic's blocking waits.
     std::unique_ptr<BusyWindowServer> busyServer_;
+    std::function<std::string()> lockKey_;
+    KeyboardLock lock_;
+    std::optional<SleepInhibitor> inhibitor_;
+    bool endAfterUpdate_ = false;
+    int heldSignals_ = 0;
+    UIA::TimerNode* watch_ = nullptr;
 };

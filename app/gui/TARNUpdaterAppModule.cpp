@@ -6,9 +6,12 @@
 #include "uia/src/EventTarget.h"
 #include "uia/src/Events.h"
 #include "uia/src/Library.h"
+#include "updater/KeyboardLock.h"
 #include "updater/TARNUpdaterTexts.h"
 #include "updater/TARNUpdaterUpgradeLogic.h"
 #include "updater/UpdaterDescription.h"
+#include "vhl2/src/DFUDevice.h"
+#include "vhl2/src/DevicePath.h"
 #include "vwl/src/style/Library.h"
 
 // Runs the module's tick work on the application's 40 ms timer.
@@ -55,7 +58,13 @@ bool TARNUpdaterAppModule::startUp() {
     logic_ = new TARNUpdaterUpgradeLogic();
     description_ = new UpdaterDescription(tarnUpdaterTexts(), logic_->callbacks());
 
-    if (!setApplication(std::make_unique<FirmwareUpdaterApp>(description_)))
+    // The key of the keyboard the logic has open, as tarn-firmware makes it.
+    auto lockKey = [logic = logic_, simulated = simulated_] {
+        const VHL2::DFUDevice& device = logic->device();
+        return KeyboardLock::keyFor(GP::toUtf8(device.info().serialNumber),
+                                    VHL2::deviceLocation(device.path().path), simulated);
+    };
+    if (!setApplication(std::make_unique<FirmwareUpdaterApp>(description_, lockKey)))
         return false;
     if (tickWork_)
         ticker_ = std::make_unique<TickWork>(*application(), tickWork_);

@@ -22,6 +22,8 @@ public:
     // Work for every window tick while the application runs (a simulated bus
     // that brings a detached keyboard back). Set before startUp.
     void setTickWork(std::function<void()> work);
+    // The keyboards are simulated ones (their locks are the simulation's own).
+    void setKeyboardsSimulated(bool simulated) { simulated_ = simulated; }
 
     TARNUpdaterUpgradeLogic* logic() const { return logic_; }
     UpdaterDescription* description() const { return description_; }
@@ -30,5 +32,6 @@ private:
     TARNUpdaterUpgradeLogic* logic_ = nullptr;
     UpdaterDescription* description_ = nullptr;
     std::function<void()> tickWork_;
+    bool simulated_ = false;
     std::unique_ptr<TickWork> ticker_;
 };

@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Using simulated keyboards (%s), not USB.\n",
                      commandLine.simulate->c_str());
         theModule.setTickWork([simulated] { simulated->processDueEvents(); });
+        theModule.setKeyboardsSimulated(true);
         bus = simulated;
     } else {
         bus = VHL2::createSystemBus(error);

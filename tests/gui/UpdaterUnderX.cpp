@@ -74,13 +74,14 @@ UpdaterUnderX::~UpdaterUnderX() {
         XCloseDisplay(x_);
 }
 
-std::string UpdaterUnderX::startDesktop() {
+std::string UpdaterUnderX::startDesktop(const std::string& screen,
+                                        const std::vector<std::string>& serverOptions) {
     if (!XServer::xvfbInstalled())
         return "Xvfb is not installed (./tarn setup installs it)";
     for (const char* tool : {"openbox", "xdotool"})
         if (!XServer::installed(tool))
             return std::string(tool) + " is not installed (./tarn setup installs it)";
-    if (!server_.start())
+    if (!server_.start(screen, serverOptions))
         return "Xvfb did not start";
     x_ = XOpenDisplay(server_.name().c_str());
     if (!x_)
@@ -97,6 +98,13 @@ std::string UpdaterUnderX::startDesktop() {
     const bool ready = access(marker.c_str(), F_OK) == 0;
     unlink(marker.c_str());
     return ready ? "" : "openbox did not start within 5 s";
+}
+
+void UpdaterUnderX::killServer() {
+    if (x_)
+        XCloseDisplay(x_);
+    x_ = nullptr;
+    server_.kill();
 }
 
 bool UpdaterUnderX::launch(const std::vector<std::string>& arguments,

@@ -26,8 +26,13 @@ public:
     UpdaterUnderX(const UpdaterUnderX&) = delete;
     UpdaterUnderX& operator=(const UpdaterUnderX&) = delete;
 
-    // Empty when ready; otherwise why the desktop cannot be had.
-    std::string startDesktop();
+    // Empty when ready; otherwise why the desktop cannot be had. `screen` and
+    // `serverOptions` as XServer::start takes them.
+    std::string startDesktop(const std::string& screen = "1280x800x24",
+                             const std::vector<std::string>& serverOptions = {});
+    // Ends the X server at once; the program loses its connection.
+    // The test's own connection is closed first: Xlib would end the test with it.
+    void killServer();
     const std::string& displayName() const { return server_.name(); }
     ::Display* x() const { return x_; }
 
@@ -38,6 +43,8 @@ public:
     // Sets the X resources as xrdb does: the root window's RESOURCE_MANAGER,
     // which programs read when they connect.
     void setXResources(const std::string& resources);
+    // Runs a program (xdotool) with DISPLAY set to the desktop; its exit status.
+    int runOnDesktop(const std::vector<std::string>& arguments) { return run(arguments); }
     TestSupport::ChildProcess& program() { return program_; }
     // Runs another tarn-updater to its end (a second start) and returns its result.
     TestSupport::tProgramResult runAnother(const std::vector<std::string>& arguments,

@@ -34,7 +34,7 @@ bool XServer::xvfbInstalled() {
 XServer::~XServer() {
     // Helpers first, the server last.
     for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
-        kill(*it, SIGTERM);
+        ::kill(*it, SIGTERM);
         waitpid(*it, nullptr, 0);
     }
 }
@@ -69,14 +69,15 @@ int XServer::launch(const std::vector<std::string>& argv, bool withDisplay, int 
     return failed ? -1 : pid;
 }
 
-bool XServer::start() {
+bool XServer::start(const std::string& screen, const std::vector<std::string>& options) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
         return false;
     // -displayfd: the server picks a free display number and writes it to us.
-    const int pid = launch(
-        {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"},
-        false, fds[1]);
+    std::vector<std::string> argv{"Xvfb", "-displayfd", "3",   "-screen", "0",
+                                  screen, "-nolisten",  "tcp", "-noreset"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    const int pid = launch(argv, false, fds[1]);
     close(fds[1]);
     if (pid < 0) {
         close(fds[0]);
@@ -93,6 +94,12 @@ bool XServer::start() {
         return false;
     name_ = ":" + number;
     return true;
+}
+
+void XServer::kill() {
+    // The server is the first child.
+    if (!children_.empty())
+        ::kill(children_.front(), SIGKILL);
 }
 
 bool XServer::spawn(const std::vector<std::string>& argv) {

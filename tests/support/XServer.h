@@ -15,8 +15,12 @@ public:
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
 
-    // False when Xvfb did not come up within a few seconds.
-    bool start();
+    // False when Xvfb did not come up within a few seconds. `screen` is
+    // WIDTHxHEIGHTxDEPTH; `options` go to Xvfb as they are ("-extension", "MIT-SHM").
+    bool start(const std::string& screen = "1280x800x24",
+               const std::vector<std::string>& options = {});
+    // Ends the server at once, as a crash or a logout would; its clients lose their connection.
+    void kill();
     const std::string& name() const { return name_; }
 
     // Starts a program with DISPLAY set to this server; it ends with the server.

@@ -49,6 +49,23 @@ bool Application::askQuit() {
 }
 
 bool Application::handleEvent(int eventCode, void* data) {
+    switch (eventCode) {
+    case kDisplayLostEvent:
+        // Nothing can be shown or asked any more.
+        mainWindow_ = nullptr;
+        quitFlag_ = true;
+        return true;
+    case kMainWindowDestroyedEvent:
+        // As the close box, with nothing left to close.
+        mainWindow_ = nullptr;
+        requestQuit();
+        return true;
+    case kTerminateRequestEvent:
+        requestQuit();
+        return true;
+    default:
+        break;
+    }
     if (eventCode != kCommandEvent || !data || *static_cast<std::uint32_t*>(data) != kQuitCommand)
         return false;
     if (!mainWindow_) {

@@ -48,17 +48,23 @@ public:
     // Raises the quit request; true when nobody refused.
     bool askQuit();
 
+    // What the program's process returns once the loop has ended.
+    int exitCode() const { return exitCode_; }
+    void setExitCode(int code) { exitCode_ = code; }
+
     WindowBase* mainWindow() const { return mainWindow_; }
     void setMainWindow(WindowBase* window) { mainWindow_ = window; }
 
     // The default handler: the quit command asks, then closes the main window
-    // and sets the quit flag. Everything else is not handled.
+    // and sets the quit flag. A lost display, a destroyed main window and a
+    // termination signal end the program in order. Everything else is not handled.
     bool handleEvent(int eventCode, void* data) override;
 
 private:
     MessageLoop& loop_;
     TimerManager timers_;
     bool quitFlag_ = false;
+    int exitCode_ = 0;
     WindowBase* mainWindow_ = nullptr;
     GP::String name_;
     AppModule* module_ = nullptr;

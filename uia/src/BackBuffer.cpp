@@ -14,7 +14,8 @@ void BackBuffer::resize(int width, int height, std::uint32_t* storage, int strid
         stride_ = stride;
     } else {
         stride_ = width_;
-        own_.assign(std::size_t(width_) * height_, 0);
+        // A fresh vector: assign() would keep the capacity of the largest size ever.
+        std::vector<std::uint32_t>(std::size_t(width_) * height_, 0).swap(own_);
         pixels_ = own_.data();
     }
     damage_.clear();

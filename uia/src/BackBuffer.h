@@ -22,6 +22,9 @@ public:
     const std::uint32_t* pixels() const { return pixels_; }
     std::uint32_t pixel(int x, int y) const { return pixels_[y * stride_ + x]; }
 
+    // The memory the buffer holds of its own, in bytes.
+    std::size_t ownBytes() const { return own_.capacity() * sizeof(std::uint32_t); }
+
     void fill(const tRect& rect, std::uint32_t argb);
     void damage(const tRect& rect);
     void damageAll() { damage({0, 0, width_, height_}); }

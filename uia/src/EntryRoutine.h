@@ -15,7 +15,8 @@ struct tEntrySetup {
 
 // The program's entry routine: opens the X server of $DISPLAY, calls the module's startUp,
 // runs the message loop until the application quits when it started, and
-// calls shutDown in every case. Returns 0 (or what onNoDisplay returned).
+// calls shutDown in every case. Returns the application's exit code (or what
+// onNoDisplay returned). Termination signals reach the application meanwhile.
 int runEntryRoutine(const tEntrySetup& setup);
 
 } // namespace UIA

@@ -21,6 +21,7 @@ enum eEventCode {
     kShowEvent = 105,             // no data: the window became visible
     kHideEvent = 106,             // no data: hidden or minimised
     kCloseEvent = 107,            // bool* allowClose, true on entry
+    kDestroyedEvent = 108,        // no data: another program destroyed the window
     kMouseDownEvent = 110,        // tMouseEvent
     kMouseUpEvent = 111,          // tMouseEvent
     kMouseDoubleClickEvent = 112, // tMouseEvent, instead of the second press
@@ -33,6 +34,10 @@ enum eEventCode {
     kCommandEvent = 1200,         // std::uint32_t command id
     kCopyDataEvent = 1201,        // tCopyDataEvent
     kQuitRequestEvent = 10002,    // bool* allowQuit, true on entry
+    // To the application:
+    kDisplayLostEvent = 10010,         // no data: the display server is gone
+    kTerminateRequestEvent = 10011,    // int* signal: SIGTERM, SIGINT or SIGHUP arrived
+    kMainWindowDestroyedEvent = 10012, // no data: another program destroyed the main window
 };
 
 enum eCommand : std::uint32_t {

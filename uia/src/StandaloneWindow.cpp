@@ -12,6 +12,9 @@ bool StandaloneWindow::create(const tWindowCreateParams& params, int kind, std::
 
 bool StandaloneWindow::handleEvent(int eventCode, void* data) {
     Application* application = Application::current();
+    // The object stays: its timer may still drive a running update to its end.
+    if (eventCode == kDestroyedEvent && application && application->mainWindow() == this)
+        return application->handleEvent(kMainWindowDestroyedEvent, nullptr);
     if (eventCode != kCloseEvent || !application || application->mainWindow() != this)
         return WindowBase::handleEvent(eventCode, data);
 

@@ -11,6 +11,7 @@
 #include "uia/src/MessageLoop.h"
 #include "uia/src/StandaloneWindow.h"
 #include "uia/src/x11/X11Display.h"
+#include "uia/src/x11/X11PixelFormat.h"
 #include "uia/testing/TestApplication.h"
 
 #include <X11/Xatom.h>
@@ -304,6 +305,68 @@ TEST_F(X11WindowTest, CloseBoxAsksTheApplicationAndStaysOpenWhenRefused) {
     EXPECT_EQ(application.questions, 2);
     EXPECT_FALSE(display->isWindow(handle));
     XCloseDisplay(manager);
+}
+
+// A window as large as a resize can ask for keeps a back buffer no larger
+// than the screen, and a window that shrinks gives the memory back.
+TEST_F(X11WindowTest, BackBufferIsBoundedByTheScreenAndShrinksWithTheWindow) {
+    display->setUseSharedMemory(false);
+    RecordingWindow window;
+    ASSERT_TRUE(
+        window.create(at(0, 0, 200, 100), kNormalWindow, kDialogStyle | kStyleSizingBorder));
+    ASSERT_TRUE(showAndWait(window));
+    const tSize screen = display->screenSize();
+
+    XResizeWindow(x, window.handle(), 16000, 16000);
+    XSync(x, False);
+    ASSERT_TRUE(pump([&] { return window.clientSize().width == 16000; }));
+    const BackBuffer& large = *window.backBuffer();
+    EXPECT_EQ(large.width(), screen.width);
+    EXPECT_EQ(large.height(), screen.height);
+    EXPECT_LE(large.ownBytes(), std::size_t(screen.width) * screen.height * 4);
+
+    XResizeWindow(x, window.handle(), 100, 50);
+    XSync(x, False);
+    ASSERT_TRUE(pump([&] { return window.clientSize().width == 100; }));
+    EXPECT_EQ(window.backBuffer()->width(), 100);
+    EXPECT_EQ(window.backBuffer()->ownBytes(), std::size_t(100) * 50 * 4);
+}
+
+struct tFormatCase {
+    unsigned long red, green, blue;
+    int bitsPerPixel;
+    std::uint32_t argb;
+    std::uint32_t pixel;
+};
+
+TEST(X11PixelFormatTest, ChannelsLandInTheVisualsBitsWithWhiteStayingWhite) {
+    const tFormatCase cases[] = {
+        {0xF800, 0x7E0, 0x1F, 16, 0xFFFFFFFF, 0xFFFF}, // 5-6-5
+        {0xF800, 0x7E0, 0x1F, 16, 0xFF80FF00, 0x8400 | 0x7E0},
+        {0xF800, 0x7E0, 0x1F, 16, 0xFF0000FF, 0x1F},
+        {0x3FF00000, 0xFFC00, 0x3FF, 32, 0xFFFFFFFF, 0x3FFFFFFF}, // 10-10-10
+        {0x3FF00000, 0xFFC00, 0x3FF, 32, 0xFF800000, 0x20200000},
+        {0x3FF, 0xFFC00, 0x3FF00000, 32, 0xFF0000FF, 0x3FF00000}, // blue high
+        {0xFF0000, 0xFF00, 0xFF, 32, 0xFF123456, 0x123456},
+    };
+    for (const tFormatCase& c : cases) {
+        const X11PixelFormat format(c.red, c.green, c.blue, c.bitsPerPixel, false);
+        EXPECT_EQ(format.pixel(c.argb), c.pixel) << std::hex << c.argb << " " << c.red;
+    }
+    EXPECT_TRUE(X11PixelFormat(0xFF0000, 0xFF00, 0xFF, 32, false).isBackBufferFormat());
+    EXPECT_FALSE(X11PixelFormat(0xFF0000, 0xFF00, 0xFF, 32, true).isBackBufferFormat());
+    EXPECT_FALSE(X11PixelFormat(0xF800, 0x7E0, 0x1F, 16, false).isBackBufferFormat());
+}
+
+TEST(X11PixelFormatTest, ConvertsOnlyTheRectangleInTheServersByteOrder) {
+    const std::uint32_t source[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+    std::uint8_t little[8] = {}, big[8] = {};
+    X11PixelFormat(0xF800, 0x7E0, 0x1F, 16, false).convert(source, 4, little, 8, {1, 0, 3, 1});
+    X11PixelFormat(0xF800, 0x7E0, 0x1F, 16, true).convert(source, 4, big, 8, {1, 0, 3, 1});
+    EXPECT_EQ((std::vector<std::uint8_t>(little, little + 8)),
+              (std::vector<std::uint8_t>{0, 0, 0xE0, 0x07, 0x1F, 0x00, 0, 0}));
+    EXPECT_EQ((std::vector<std::uint8_t>(big, big + 8)),
+              (std::vector<std::uint8_t>{0, 0, 0x07, 0xE0, 0x00, 0x1F, 0, 0}));
 }
 
 } // namespace

@@ -82,7 +82,13 @@ eAlertIcon alertIcon(int icon) {
 
 int alert(const String& text, int layout, int defaultButton, int icon,
           const std::optional<String>& caption) {
+    return alertUnless({}, text, layout, defaultButton, icon, caption);
+}
+
+int alertUnless(const std::function<bool()>& withdrawn, const String& text, int layout,
+                int defaultButton, int icon, const std::optional<String>& caption) {
     tAlertRequest request;
+    request.withdrawn = withdrawn;
     request.text = text;
     request.layout = layout >= kLayoutOK && layout <= kLayoutAbortRetryIgnore ? layout : kLayoutOK;
     request.defaultButton = defaultButton;

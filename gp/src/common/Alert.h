@@ -35,6 +35,9 @@ struct tAlertRequest {
     int defaultButton = kAnswerOK;
     int icon = kIconNone; // outside 1..4 means none
     String caption;       // already resolved: the application caption when none was given
+    // When set, the alert is looked at while it waits and closes by itself,
+    // answering the default button, once this says its question is moot.
+    std::function<bool()> withdrawn;
 };
 
 // The buttons of a layout, in order; an unknown layout is OK alone.
@@ -47,6 +50,11 @@ eAlertIcon alertIcon(int icon);
 // table is reported as OK.
 int alert(const String& text, int layout = kLayoutOK, int defaultButton = kAnswerOK,
           int icon = kIconNone, const std::optional<String>& caption = std::nullopt);
+
+// As alert(), for a question that events may overtake: once `withdrawn` says
+// so, the alert closes without the user and returns the default answer.
+int alertUnless(const std::function<bool()>& withdrawn, const String& text, int layout,
+                int defaultButton, int icon, const std::optional<String>& caption = std::nullopt);
 
 using AlertHandler = std::function<int(const tAlertRequest&)>;
 

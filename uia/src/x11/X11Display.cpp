@@ -1,7 +1,10 @@
 #include "uia/src/x11/X11Display.h"
 
 #include "gp/src/common/Log.h"
+#include "uia/src/Application.h"
+#include "uia/src/Events.h"
 #include "uia/src/MessageLoop.h"
+#include "uia/src/x11/X11PixelFormat.h"
 #include "uia/src/x11/X11Resources.h"
 #include "uia/src/x11/X11Window.h"
 
@@ -31,6 +34,14 @@ int logError(::Display* display, XErrorEvent* error) {
     return 0;
 }
 
+// Xlib's own handler prints a line and ends the process with exit(), which
+// would run the static destructors under the running loop. The loss is told
+// to the application instead (onConnectionLost), which ends in order.
+int logConnectionLost(::Display*) {
+    GP::log("UIA.X11", u"the connection to the X server was lost");
+    return 0;
+}
+
 // _MOTIF_WM_HINTS: what window managers read for decorations and functions.
 struct tMotifHints {
     unsigned long flags;
@@ -44,6 +55,45 @@ constexpr unsigned long kFuncResize = 2, kFuncMove = 4, kFuncMinimize = 8, kFunc
                         kFuncClose = 32;
 constexpr unsigned long kDecorBorder = 2, kDecorResizeH = 4, kDecorTitle = 8, kDecorMenu = 16,
                         kDecorMinimize = 32, kDecorMaximize = 64;
+
+const char* visualClassName(int visualClass) {
+    switch (visualClass) {
+    case StaticGray:
+        return "static grey";
+    case GrayScale:
+        return "greyscale";
+    case StaticColor:
+        return "static colour";
+    case PseudoColor:
+        return "pseudo-colour";
+    case TrueColor:
+        return "true-colour";
+    default:
+        return "direct-colour";
+    }
+}
+
+// The screen's default visual when it is true colour with at least 5 bits a
+// channel; else another true-colour visual of the screen, 24-bit first.
+// Pseudo-colour and 8-bit screens give the pictures nothing to be drawn with.
+bool chooseVisual(::Display* display, Visual*& visual, int& depth) {
+    const int screen = DefaultScreen(display);
+    Visual* standard = DefaultVisual(display, screen);
+    if (standard->c_class == TrueColor && DefaultDepth(display, screen) >= 15) {
+        visual = standard;
+        depth = DefaultDepth(display, screen);
+        return true;
+    }
+    for (const int wanted : {24, 30, 32, 16, 15}) {
+        XVisualInfo info;
+        if (XMatchVisualInfo(display, screen, wanted, TrueColor, &info)) {
+            visual = info.visual;
+            depth = info.depth;
+            return true;
+        }
+    }
+    return false;
+}
 
 tMotifHints motifHints(int kind, std::uint32_t style) {
     tMotifHints hints{kMotifFunctions | kMotifDecorations, kFuncMove | kFuncClose, 0, 0, 0};
@@ -71,15 +121,34 @@ tMotifHints motifHints(int kind, std::uint32_t style) {
 
 } // namespace
 
-std::unique_ptr<X11Display> X11Display::open(MessageLoop& loop, const char* name) {
+std::unique_ptr<X11Display> X11Display::open(MessageLoop& loop, const char* name,
+                                             std::string* whyNot) {
     ::Display* display = XOpenDisplay(name);
     if (!display)
         return nullptr;
-    return std::unique_ptr<X11Display>(new X11Display(loop, display));
+    Visual* visual = nullptr;
+    int depth = 0;
+    if (!chooseVisual(display, visual, depth)) {
+        if (whyNot) {
+            const int screen = DefaultScreen(display);
+            *whyNot = "the X display \"" + std::string(DisplayString(display)) + "\" has no " +
+                      "true-colour visual to draw with (its screen is " +
+                      std::to_string(DefaultDepth(display, screen)) + "-bit " +
+                      visualClassName(DefaultVisual(display, screen)->c_class) + ")";
+        }
+        XCloseDisplay(display);
+        return nullptr;
+    }
+    return std::unique_ptr<X11Display>(new X11Display(loop, display, visual, depth));
 }
 
-X11Display::X11Display(MessageLoop& loop, ::Display* display) : loop_(loop), connection_(display) {
+X11Display::X11Display(MessageLoop& loop, ::Display* display, Visual* visual, int depth)
+    : loop_(loop), connection_(display), visual_(visual), depth_(depth) {
+    if (visual_ != DefaultVisual(display, DefaultScreen(display)))
+        colormap_ = XCreateColormap(display, DefaultRootWindow(display), visual_, AllocNone);
     XSetErrorHandler(logError);
+    XSetIOErrorHandler(logConnectionLost);
+    XSetIOErrorExitHandler(display, onConnectionLost, this);
     int major, minor;
     Bool pixmaps;
     sharedMemory_ = XShmQueryVersion(display, &major, &minor, &pixmaps) == True;
@@ -90,6 +159,8 @@ X11Display::X11Display(MessageLoop& loop, ::Display* display) : loop_(loop), con
     sourceId_ = loop_.waiter().addSource(
         ConnectionNumber(display), [this] { processEvents(); },
         [this] {
+            if (lost_)
+                return false;
             // Requests wait in Xlib's buffer and events may already sit in its
             // queue; neither would show on the socket. Flushing also reads the
             // socket, so it is done only after requests: those are what can
@@ -104,8 +175,35 @@ X11Display::X11Display(MessageLoop& loop, ::Display* display) : loop_(loop), con
 }
 
 X11Display::~X11Display() {
-    loop_.waiter().removeSource(sourceId_);
+    if (sourceId_)
+        loop_.waiter().removeSource(sourceId_);
+    if (colormap_)
+        XFreeColormap(connection_.get(), colormap_);
+    // On a lost connection Xlib only frees its memory here.
     XCloseDisplay(connection_.get());
+}
+
+void X11Display::onConnectionLost(::Display*, void* self) {
+    // Returning keeps the process alive; Xlib drops every later request on
+    // this connection. Called inside whatever Xlib call found the loss.
+    auto* display = static_cast<X11Display*>(self);
+    if (display->lost_)
+        return;
+    display->lost_ = true;
+    // The dead socket stays readable: its handler takes it out of the waiter
+    // (processEvents), which may not be changed from inside this Xlib call.
+    if (Application* application = Application::current()) {
+        tMessage message;
+        message.target = application;
+        message.eventCode = kDisplayLostEvent;
+        display->loop_.post(std::move(message));
+    }
+}
+
+tSize X11Display::screenSize() const {
+    ::Display* display = connection_.get();
+    const int screen = DefaultScreen(display);
+    return {DisplayWidth(display, screen), DisplayHeight(display, screen)};
 }
 
 bool X11Display::hasWindowManager() {
@@ -248,20 +346,28 @@ std::unique_ptr<NativeWindow> X11Display::createWindow(const tNativeWindowSpec& 
     const bool topLevel = spec.parent == 0 || !(spec.style & kStyleChild);
     const Window parent = topLevel ? root : Window(spec.parent);
 
-    Visual* visual = DefaultVisual(display, screen);
-    int depth = DefaultDepth(display, screen);
+    Visual* visual = visual_;
+    int depth = depth_;
     XSetWindowAttributes attributes{};
     unsigned long mask = CWBackPixel | CWEventMask | CWBitGravity | CWWinGravity | CWBorderPixel;
+    if (colormap_) {
+        attributes.colormap = colormap_;
+        mask |= CWColormap;
+    }
+    // The background in the visual's own pixel format; bits per pixel do not matter here.
+    attributes.background_pixel =
+        X11PixelFormat(visual->red_mask, visual->green_mask, visual->blue_mask, 32, false)
+            .pixel(spec.background);
     // Layered windows carry alpha, which only a compositor shows.
     XVisualInfo argb;
     if (spec.layered && topLevel && hasCompositor() &&
         XMatchVisualInfo(display, screen, 32, TrueColor, &argb)) {
         visual = argb.visual;
         depth = 32;
+        attributes.background_pixel = 0xFF000000u | spec.background;
         attributes.colormap = XCreateColormap(display, root, visual, AllocNone);
         mask |= CWColormap;
     }
-    attributes.background_pixel = 0xFF000000u | spec.background;
     attributes.border_pixel = 0;
     attributes.bit_gravity = NorthWestGravity;
     attributes.win_gravity = spec.positionIsClient ? StaticGravity : NorthWestGravity;

@@ -75,7 +75,11 @@ std::shared_ptr<tMouseEvent> mouseEvent(int x, int y, unsigned state, int button
 
 void X11Display::processEvents() {
     ::Display* display = connection_.get();
-    while (XPending(display)) {
+    if (lost_ && sourceId_) {
+        loop_.waiter().removeSource(sourceId_);
+        sourceId_ = 0;
+    }
+    while (!lost_ && XPending(display)) {
         XEvent event;
         XNextEvent(display, &event);
         translate(event);
@@ -114,6 +118,15 @@ void X11Display::translate(XEvent& event) {
     }
     case MapNotify:
         message.eventCode = kShowEvent;
+        break;
+    case DestroyNotify:
+        // Our own windows are forgotten before we destroy them, so this is
+        // another program's doing (xkill, a window manager, a script).
+        if (event.xdestroywindow.window != event.xdestroywindow.event)
+            return;
+        window.onDestroyedByOthers();
+        windows_.erase(found);
+        message.eventCode = kDestroyedEvent;
         break;
     case UnmapNotify:
         message.eventCode = kHideEvent;
@@ -191,6 +204,11 @@ void X11Display::translate(XEvent& event) {
         for (int i = 0; i < length; ++i)
             if (std::uint8_t(text[i]) >= 0x20 && text[i] != 0x7F)
                 key->text += char16_t(std::uint8_t(text[i]));
+        // Control turns a letter into a control character, which types
+        // nothing: the shortcut handlers are given the letter instead.
+        if ((event.xkey.state & ControlMask) && key->text.empty() &&
+            ((symbol >= XK_a && symbol <= XK_z) || (symbol >= XK_A && symbol <= XK_Z)))
+            key->text = char16_t(symbol);
         message.eventCode = event.type == KeyPress ? kKeyDownEvent : kKeyUpEvent;
         message.data = key;
         break;

@@ -1,13 +1,15 @@
 #include "uia/src/x11/X11Surface.h"
 
+#include <algorithm>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
 namespace UIA {
 
 X11Surface::X11Surface(const X11Connection& connection, Visual* visual, int depth,
-                       bool allowSharedMemory)
-    : connection_(connection), visual_(visual), depth_(depth), allowShared_(allowSharedMemory) {}
+                       bool allowSharedMemory, tSize bound)
+    : connection_(connection), visual_(visual), depth_(depth), allowShared_(allowSharedMemory),
+      bound_(bound) {}
 
 X11Surface::~X11Surface() {
     release();
@@ -25,11 +27,16 @@ void X11Surface::release() {
         shmdt(segment_.shmaddr);
         segment_ = {};
     } else {
-        image_->data = nullptr; // the back buffer owns the pixels
+        image_->data = nullptr; // the back buffer or converted_ owns the pixels
         XDestroyImage(image_);
     }
     image_ = nullptr;
     shared_ = false;
+}
+
+void X11Surface::takeFormat() {
+    format_ = X11PixelFormat(visual_->red_mask, visual_->green_mask, visual_->blue_mask,
+                             image_->bits_per_pixel, image_->byte_order == MSBFirst);
 }
 
 bool X11Surface::createShared(int width, int height) {
@@ -37,11 +44,7 @@ bool X11Surface::createShared(int width, int height) {
     image_ = XShmCreateImage(display, visual_, depth_, ZPixmap, nullptr, &segment_, width, height);
     if (!image_)
         return false;
-    if (image_->bits_per_pixel != 32) {
-        XDestroyImage(image_);
-        image_ = nullptr;
-        return false;
-    }
+    takeFormat();
     segment_.shmid =
         shmget(IPC_PRIVATE, std::size_t(image_->bytes_per_line) * height, IPC_CREAT | 0600);
     if (segment_.shmid < 0) {
@@ -66,21 +69,38 @@ bool X11Surface::createShared(int width, int height) {
         return false;
     }
     shared_ = true;
-    buffer_.resize(width, height, reinterpret_cast<std::uint32_t*>(image_->data),
-                   image_->bytes_per_line / 4);
+    if (format_.isBackBufferFormat())
+        buffer_.resize(width, height, reinterpret_cast<std::uint32_t*>(image_->data),
+                       image_->bytes_per_line / 4);
+    else
+        buffer_.resize(width, height);
     return true;
+}
+
+void X11Surface::createPlain(int width, int height) {
+    // Made without pixels first: Xlib knows the server's bits per pixel for the depth.
+    image_ =
+        XCreateImage(connection_.get(), visual_, depth_, ZPixmap, 0, nullptr, width, height, 32, 0);
+    takeFormat();
+    buffer_.resize(width, height);
+    if (format_.isBackBufferFormat() && image_->bytes_per_line == buffer_.stride() * 4) {
+        image_->data = reinterpret_cast<char*>(buffer_.pixels());
+        std::vector<std::uint8_t>().swap(converted_);
+    } else {
+        std::vector<std::uint8_t>(std::size_t(image_->bytes_per_line) * height).swap(converted_);
+        image_->data = reinterpret_cast<char*>(converted_.data());
+    }
 }
 
 void X11Surface::resize(int width, int height, std::uint32_t fillArgb) {
     release();
-    width = width > 0 ? width : 1;
-    height = height > 0 ? height : 1;
+    // Beyond the screen nothing can be seen at once; those parts show the
+    // window's background.
+    width = std::clamp(width, 1, std::max(bound_.width, 1));
+    height = std::clamp(height, 1, std::max(bound_.height, 1));
     if (!(allowShared_ && createShared(width, height))) {
         allowShared_ = false;
-        buffer_.resize(width, height);
-        image_ = XCreateImage(connection_.get(), visual_, depth_, ZPixmap, 0,
-                              reinterpret_cast<char*>(buffer_.pixels()), width, height, 32,
-                              buffer_.stride() * 4);
+        createPlain(width, height);
     }
     buffer_.fill({0, 0, width, height}, fillArgb);
 }
@@ -91,7 +111,13 @@ void X11Surface::present(Drawable drawable) {
     ::Display* display = connection_.get();
     if (!gc_)
         gc_ = XCreateGC(display, drawable, 0, nullptr);
+    const bool convert =
+        !format_.isBackBufferFormat() || image_->data != reinterpret_cast<char*>(buffer_.pixels());
     for (const tRect& r : buffer_.takeDamage()) {
+        if (convert)
+            format_.convert(buffer_.pixels(), buffer_.stride(),
+                            reinterpret_cast<std::uint8_t*>(image_->data), image_->bytes_per_line,
+                            r);
         if (shared_)
             XShmPutImage(display, drawable, gc_, image_, r.left, r.top, r.left, r.top,
                          unsigned(r.width()), unsigned(r.height()), False);

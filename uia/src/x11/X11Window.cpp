@@ -13,12 +13,15 @@ X11Window::X11Window(X11Display& display, Window window, const tNativeWindowSpec
     : display_(display), window_(window), spec_(spec), events_(events),
       topLevel_(spec.parent == 0 || !(spec.style & kStyleChild)),
       size_(spec.hasSize ? spec.clientSize : tSize{640, 480}),
-      surface_(display.connection(), visual, depth, display.useSharedMemory_) {
+      surface_(display.connection(), visual, depth, display.useSharedMemory_,
+               display.screenSize()) {
     surface_.resize(size_.width, size_.height, backgroundArgb());
 }
 
 X11Window::~X11Window() {
     display_.forget(window_);
+    if (gone_)
+        return;
     XDestroyWindow(display_.connection().get(), window_);
     XFlush(display_.connection().get());
 }
@@ -95,6 +98,8 @@ void X11Window::setTitle(const GP::String& title) {
 }
 
 void X11Window::present() {
+    if (gone_ || display_.lost())
+        return;
     surface_.present(window_);
 }
 

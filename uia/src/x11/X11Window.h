@@ -31,6 +31,8 @@ public:
     bool usesSharedMemory() const { return surface_.usesSharedMemory(); }
     // A configure event: true when the client size changed.
     bool onConfigured(int width, int height);
+    // Another program destroyed the X window: nothing is sent for it any more.
+    void onDestroyedByOthers() { gone_ = true; }
     std::uint32_t backgroundArgb() const { return 0xFF000000u | spec_.background; }
 
     DoubleClickDetector doubleClicks;
@@ -41,6 +43,7 @@ private:
     tNativeWindowSpec spec_;
     EventTarget* events_;
     bool topLevel_;
+    bool gone_ = false;
     tSize size_;
     X11Surface surface_;
 };

@@ -252,6 +252,11 @@ int AlertDialog::run() {
     // Our own loop: every message is handled as usual (the other windows keep
     // ticking and painting, the worker's news arrives), except input for them.
     while (!answered_) {
+        // Ticks keep coming while the dialog is open, so this is looked at often.
+        if (request_.withdrawn && request_.withdrawn()) {
+            answer_ = answers_[GP::defaultButtonIndex(request_.layout, request_.defaultButton)];
+            break;
+        }
         UIA::tMessage message;
         if (!loop->getMessage(message)) {
             loop->postQuit(); // the outer loop's to end on

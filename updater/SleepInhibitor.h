@@ -4,7 +4,8 @@
 // manager offers that; elsewhere it does nothing.
 class SleepInhibitor {
 public:
-    explicit SleepInhibitor(const char* why);
+    // `who` is the program that holds the lock, as the system shows it.
+    SleepInhibitor(const char* who, const char* why);
     ~SleepInhibitor();
     SleepInhibitor(const SleepInhibitor&) = delete;
     SleepInhibitor& operator=(const SleepInhibitor&) = delete;

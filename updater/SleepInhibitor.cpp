@@ -1,4 +1,4 @@
-#include "app/cli/SleepInhibitor.h"
+#include "updater/SleepInhibitor.h"
 
 #include <csignal>
 #include <fcntl.h>
@@ -13,16 +13,17 @@ extern char** environ;
 // reads a pipe that only this process can write to, so it ends, and the lock
 // with it, when we close the pipe or die in any way; the holder and its child
 // form a process group of their own, which is also killed on release.
-SleepInhibitor::SleepInhibitor(const char* why) {
+SleepInhibitor::SleepInhibitor(const char* who, const char* why) {
     if (access("/run/systemd/seats", F_OK) != 0)
         return;
     int lifeline[2];
     if (pipe2(lifeline, O_CLOEXEC) != 0)
         return;
+    std::string whoOption = std::string("--who=") + who;
     std::string whyOption = std::string("--why=") + why;
     const char* argv[] = {"systemd-inhibit",
                           "--what=sleep:shutdown",
-                          "--who=tarn-firmware",
+                          whoOption.c_str(),
                           whyOption.c_str(),
                           "--mode=block",
                           "cat",

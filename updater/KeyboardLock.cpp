@@ -1,4 +1,4 @@
-#include "app/cli/KeyboardLock.h"
+#include "updater/KeyboardLock.h"
 
 #include "gp/src/common/Sha256.h"
 
