@@ -136,6 +136,9 @@ int main(int argc, char** argv) {
             }
             if (script.about)
                 clickCentre(session, *window, wizard->aboutButton());
+            // The pointer goes on its way, so that no button is pictured hovered.
+            session.display.pointerLeave(window->handle());
+            session.pump();
             window->update();
             const std::string path = scale.folder + "/" + script.file;
             const UIA::BackBuffer* buffer = window->backBuffer();

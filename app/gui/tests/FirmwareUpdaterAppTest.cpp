@@ -101,7 +101,7 @@ protected:
         application->window()->show(); // as the program's module does
         pump();
         calls.clear();
-        ASSERT_EQ(updaterStateName(application->wizard()->state()), "UpdateAvailable");
+        ASSERT_STREQ(updaterStateName(application->wizard()->state()), "UpdateAvailable");
     }
 
     bool askQuit() {
@@ -257,7 +257,7 @@ TEST_F(FirmwareUpdaterAppTest, DuringAWaitInputIsDroppedAndTheCloseBoxWaits) {
     EXPECT_FALSE(closedDuringTheWait);
     EXPECT_TRUE(drawnDisabled);
     EXPECT_EQ(calls, "enter,"); // neither the click nor Return ran the handler again
-    EXPECT_EQ(updaterStateName(application->wizard()->state()), "BootFailed");
+    EXPECT_STREQ(updaterStateName(application->wizard()->state()), "BootFailed");
     EXPECT_TRUE(application->quitFlag()); // the close box, after the wait
 }
 
@@ -274,7 +274,7 @@ TEST_F(FirmwareUpdaterAppTest, TheWheelTurnsWhileTheKeyboardIsAwaited) {
     display.click(handle(), centreOf(u"FirmwareUpdaterButtonAction"));
     pump();
     SpinningProgressWheel& wheel = application->wizard()->wheel();
-    ASSERT_EQ(updaterStateName(application->wizard()->state()), "Updating");
+    ASSERT_STREQ(updaterStateName(application->wizard()->state()), "Updating");
     int countBeforeTheWait = -1, countAfterTheWait = -1;
     onScan = [&] {
         (countBeforeTheWait < 0 ? countBeforeTheWait : countAfterTheWait) = wheel.count();
