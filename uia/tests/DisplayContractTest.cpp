@@ -1,20 +1,14 @@
-// clang-format off
-// GoogleTest first: Xlib defines macros (None, Bool) that its templates use as names.
-#include <gtest/gtest.h>
-// clang-format on
+#include "uia/tests/X11Session.h"
 
 // The window backend's contract (Display.h) as a test: one input script, run
 // on the headless backend by injection and on X11 through the X server, must
 // reach the window as the same sequence of events; a resize reports its size
 // before its move; only damaged rectangles reach the screen.
 
-#include "tests/support/Watchdog.h"
-#include "tests/support/XServer.h"
 #include "uia/src/Application.h"
 #include "uia/src/Events.h"
 #include "uia/src/MessageLoop.h"
 #include "uia/src/StandaloneWindow.h"
-#include "uia/src/x11/X11Display.h"
 #include "uia/testing/HeadlessSession.h"
 
 #include <X11/Xutil.h>
@@ -153,29 +147,18 @@ std::vector<std::string> xdotoolScript(Window window) {
     return argv;
 }
 
-class DisplayContractTest : public ::testing::Test {
+class DisplayContractTest : public X11Session {
 protected:
     void SetUp() override {
-        if (!XServer::xvfbInstalled() || !XServer::installed("xdotool"))
-            GTEST_SKIP() << "Xvfb or xdotool is missing (./tarn setup installs them)";
-        ASSERT_TRUE(server.start()) << "Xvfb did not start";
-        display = X11Display::open(loop, server.name().c_str());
-        ASSERT_TRUE(display) << "cannot connect to " << server.name();
-        setCurrentDisplay(display.get());
-        x = display->connection().get();
+        X11Session::SetUp();
+        if (!IsSkipped() && !XServer::installed("xdotool"))
+            GTEST_SKIP() << "xdotool is missing (./tarn setup installs it)";
     }
-    void TearDown() override { setCurrentDisplay(nullptr); }
 
     bool showAndWait(InputRecorder& window) {
         window.show();
         return loop.runUntil([&] { return window.shown; }, 3s);
     }
-
-    Watchdog watchdog{30s};
-    XServer server;
-    MessageLoop loop;
-    std::unique_ptr<X11Display> display;
-    ::Display* x = nullptr;
 };
 
 TEST_F(DisplayContractTest, OneInputScriptPostsTheSameEventsOnBothBackends) {

@@ -1,18 +1,11 @@
-// clang-format off
-// GoogleTest first: Xlib defines macros (None, Bool) that its templates use as names.
-#include <gtest/gtest.h>
-// clang-format on
-
-#include "tests/support/Watchdog.h"
-#include "tests/support/XServer.h"
 #include "uia/src/Application.h"
 #include "uia/src/ChildWindow.h"
 #include "uia/src/Events.h"
 #include "uia/src/MessageLoop.h"
 #include "uia/src/StandaloneWindow.h"
-#include "uia/src/x11/X11Display.h"
 #include "uia/src/x11/X11PixelFormat.h"
 #include "uia/testing/TestApplication.h"
+#include "uia/tests/X11Session.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -44,20 +37,8 @@ struct RecordingWindow : StandaloneWindow {
     }
 };
 
-class X11WindowTest : public ::testing::Test {
+class X11WindowTest : public X11Session {
 protected:
-    void SetUp() override {
-        if (!XServer::xvfbInstalled())
-            GTEST_SKIP()
-                << "Xvfb is not installed (./tarn setup installs it); X11 window tests skipped";
-        ASSERT_TRUE(server.start()) << "Xvfb did not start";
-        display = X11Display::open(loop, server.name().c_str());
-        ASSERT_TRUE(display) << "cannot connect to " << server.name();
-        setCurrentDisplay(display.get());
-        x = display->connection().get();
-    }
-    void TearDown() override { setCurrentDisplay(nullptr); }
-
     void startWindowManager() {
         ASSERT_TRUE(XServer::installed("openbox"))
             << "openbox is missing (./tarn setup installs it)";
@@ -118,12 +99,6 @@ protected:
         window.show();
         return pump([&] { return window.saw(kShowEvent); });
     }
-
-    Watchdog watchdog{20s};
-    XServer server;
-    MessageLoop loop;
-    std::unique_ptr<X11Display> display;
-    ::Display* x = nullptr;
 };
 
 TEST_F(X11WindowTest, TopLevelIsClampedIntoTheWorkAreaChildKeepsItsPositionSizeIsExact) {
