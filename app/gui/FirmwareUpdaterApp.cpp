@@ -217,6 +217,9 @@ bool FirmwareUpdaterApp::handleEvent(int eventId, void* data) {
             sayOnStandardError(eventId == UIA::kDisplayLostEvent
                                    ? kDisplayLostDuringUpdateText
                                    : kWindowDestroyedDuringUpdateText);
+            // A start from now on must open a window of its own, not hand
+            // over to this process, which has none to raise.
+            guard_.reset();
             endAfterUpdate();
             return true;
         }

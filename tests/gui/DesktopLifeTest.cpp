@@ -129,12 +129,14 @@ TEST_F(DesktopLifeTest, MainWindowDestroyedDuringTheUpdateEndsWhenItHasFinished)
     ASSERT_NE(window, 0u);
     startUpdate(window);
     ASSERT_EQ(desktop.runOnDesktop({"xdotool", "windowclose", std::to_string(window)}), 0);
+    ASSERT_TRUE(desktop.waitForOutput("the program ends when it has finished", 5s)) << tail();
+    // While the first still finishes its update, a second start gets a window
+    // of its own instead of handing over to one that has none.
+    const auto second = desktop.runAnother({"--simulate", kNeedsUpdate});
+    EXPECT_TRUE(has(second.output, "UI.Wizard: state")) << second.output;
     EXPECT_EQ(desktop.program().wait(60s), 0) << tail();
     EXPECT_EQ(desktop.states().back(), "Finished") << tail();
     EXPECT_TRUE(has(output(), kFinishedText)) << tail();
-    // Nothing is left that a second start could hand over to.
-    const auto second = desktop.runAnother({"--simulate", kNeedsUpdate});
-    EXPECT_TRUE(has(second.output, "UI.Wizard: state")) << second.output;
 }
 
 TEST_F(DesktopLifeTest, TerminationDuringTheUpdateIsHeldUntilItHasFinished) {
