@@ -1,17 +1,20 @@
 #!/bin/bash
 # The updater's window against yardsticks, measured in one run on an Xvfb of
 # its own with openbox: time from exec to the first full frame and peak
-# memory (tarn-updater at scale 1 and 2, xmessage, a minimal Xlib window), CPU of an idle
-# window and of an update with the wheel turning (against a bare 40 ms sleep
-# loop), and what one wheel frame sends to the X server.
+# memory (tarn-updater at scale 1 and 2, xmessage, a raw Xlib + libpng +
+# FreeType program that draws a picture and a line of text, a minimal Xlib
+# window), CPU of an idle window and of an update with the wheel turning
+# (against a bare 40 ms sleep loop), and what one wheel frame sends to the X
+# server. Ends with the goals side by side, each marked met or not.
 # Usage: app/bench/updater-window.sh [build directory]
 set -eu
 build=${1:-build}
 updater="$build/app/tarn-updater"
 firstFrame="$build/bench/driven/first_frame"
 minimal="$build/bench/driven/minimal_xlib_window"
+raw="$build/bench/driven/raw_xlib_window"
 idle="$build/bench/driven/uia_idle_window"
-for program in "$updater" "$firstFrame" "$minimal" "$idle"; do
+for program in "$updater" "$firstFrame" "$minimal" "$raw" "$idle"; do
     [ -x "$program" ] || { echo "build $program first (./tarn build)" >&2; exit 1; }
 done
 for tool in Xvfb openbox xdotool xmessage; do
@@ -55,10 +58,8 @@ echo "== start-up (median of 5)"
 measureStart "tarn" "$updater" --simulate "model=49,rev=68,aux=12"
 measureStart "tarn at scale two" env TARN_SCALE=2 "$updater" --simulate "model=49,rev=68,aux=12"
 measureStart "xmessage" xmessage -center "TRN Firmware Updater"
+measureStart "raw" "$raw"
 measureStart "minimal" "$minimal"
-awk -v t="$tarn_ms" -v x="$xmessage_ms" -v m="$minimal_ms" -v r="$tarn_kib" 'BEGIN {
-    printf "tarn-updater / xmessage: %.2f (goal <= 0.5)   tarn-updater / minimal: %.2f (goal <= 4)\n", t / x, t / m
-    printf "tarn-updater peak RSS: %.1f MiB (goal <= 12)\n", r / 1024 }'
 awk -v t="$tarn_ms" -v t2="$tarn_at_scale_two_ms" -v r="$tarn_kib" -v r2="$tarn_at_scale_two_kib" 'BEGIN {
     printf "scale 2 / scale 1 first frame: %.2f (goal <= 2)   peak RSS at scale 2: +%.1f MiB (goal <= 16)\n", t2 / t, (r2 - r) / 1024 }'
 
@@ -135,5 +136,19 @@ read -r plainNumber <"$fifo"
     printf 'bytes written per wheel frame, without MIT-SHM: %.0f (the wheel alone is 22 x 22 x 4 = 1936 bytes of pixels)\n' "$bytesPerFrame"
 )
 
-awk -v i="$idleCpu" -v u="$updatingCpu" -v b="$bare" 'BEGIN {
-    if (b > 0) printf "idle / bare loop: %.2f (goal <= 1.2)   updating / bare loop: %.2f (goal <= 2.5)\n", i / b, u / b }'
+# The goals, side by side: tarn-updater, its yardstick, the ratio, the goal.
+echo "== goals"
+awk -v t="$tarn_ms" -v raw="$raw_ms" -v x="$xmessage_ms" -v r="$tarn_kib" \
+    -v i="$idleCpu" -v u="$updatingCpu" -v b="$bare" 'BEGIN {
+    printf "%-34s %12s %12s %7s %7s  %s\n", "", "tarn-updater", "yardstick", "ratio", "goal", "met"
+    row("first frame / raw program (ms)", t, raw, 2)
+    row("first frame / xmessage (ms)", t, x, 0.4)
+    row("CPU updating / bare loop (ms/s)", u, b, 2)
+    row("CPU idle / bare loop (ms/s)", i, b, 1.2)
+    printf "%-34s %12.1f %12s %7s %7s  %s\n", "peak RSS (MiB)", r / 1024, "", "", "<= 12", (r / 1024 <= 12) ? "yes" : "NO"
+}
+function row(what, ours, theirs, goal,    ratio) {
+    ratio = theirs > 0 ? ours / theirs : 0
+    printf "%-34s %12.2f %12.2f %7.2f %7s  %s\n", what, ours, theirs, ratio, "<= " goal,
+        (theirs > 0 && ratio <= goal) ? "yes" : "NO"
+}'
