@@ -41,7 +41,7 @@ fi
 
 [ "$(dpkg-deb -f "$deb" Package)" = tarn-firmware-updater ] || fail "wrong package name"
 depends="$(dpkg-deb -f "$deb" Depends)"
-for library in libusb-1.0-0 libc6; do
+for library in libusb-1.0-0 libc6 libatk-bridge2.0-0; do
   [[ "$depends" == *"$library"* ]] || fail "Depends lacks $library: $depends"
 done
 # The window's web commands need xdg-open.

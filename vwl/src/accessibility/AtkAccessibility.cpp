@@ -10,11 +10,11 @@
 #include "vwl/src/widgets/Widget.h"
 
 #include <algorithm>
-#include <atk-bridge.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <map>
 #include <string>
 #include <sys/stat.h>
@@ -26,6 +26,30 @@ namespace Atk {
 namespace {
 
 const char kChannel[] = "VWL.Accessibility";
+
+// The AT-SPI bridge, loaded only once a D-Bus session is known to be there:
+// it brings a dozen libraries (D-Bus, systemd, gcrypt ...) that a program
+// without a bus would load and bind at every start for nothing.
+struct tBridge {
+    int (*init)(int* argc, char*** argv) = nullptr;
+    void (*cleanup)() = nullptr;
+};
+
+const tBridge* loadBridge() {
+    static const tBridge bridge = [] {
+        tBridge loaded;
+        void* library = dlopen("libatk-bridge-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return loaded;
+        loaded.init =
+            reinterpret_cast<int (*)(int*, char***)>(dlsym(library, "atk_bridge_adaptor_init"));
+        loaded.cleanup = reinterpret_cast<void (*)()>(dlsym(library, "atk_bridge_adaptor_cleanup"));
+        if (!loaded.init || !loaded.cleanup)
+            loaded = {};
+        return loaded;
+    }();
+    return bridge.init ? &bridge : nullptr;
+}
 
 AtkRole roleOf(AccessibleTree::eKind kind) {
     switch (kind) {
@@ -415,6 +439,14 @@ bool startAccessibility(const GP::String& applicationName, UIA::MessageLoop& loo
         GP::log(Atk::kChannel, u"no D-Bus session: screen readers cannot see the windows" + took());
         return false;
     }
+    const Atk::tBridge* bridge = Atk::loadBridge();
+    if (!bridge) {
+        GP::log(Atk::kChannel,
+                u"the AT-SPI bridge (libatk-bridge-2.0) is not installed: screen readers cannot "
+                u"see the windows" +
+                    took());
+        return false;
+    }
     std::unique_ptr<UIA::ForeignLoop> glib = UIA::createGLibMainContextLoop();
     if (!glib)
         return false;
@@ -423,14 +455,14 @@ bool startAccessibility(const GP::String& applicationName, UIA::MessageLoop& loo
     Atk::gLayer = layer.get();
     // Connects to the accessibility bus and registers the application; fails
     // at once when there is no bus, and then nothing of this stays.
-    if (atk_bridge_adaptor_init(nullptr, nullptr) != 0) {
+    if (bridge->init(nullptr, nullptr) != 0) {
         Atk::gLayer = nullptr;
         GP::log(Atk::kChannel,
                 u"no accessibility bus: screen readers cannot see the windows" + took());
         return false;
     }
     if (!loop.waiter().setForeignLoop(&layer->glib())) {
-        atk_bridge_adaptor_cleanup();
+        bridge->cleanup();
         Atk::gLayer = nullptr;
         return false;
     }
@@ -443,7 +475,8 @@ void stopAccessibility() {
     if (!Atk::gLayer)
         return;
     setAccessibilityObserver(nullptr);
-    atk_bridge_adaptor_cleanup();
+    if (const Atk::tBridge* bridge = Atk::loadBridge())
+        bridge->cleanup();
     delete Atk::gLayer;
     Atk::gLayer = nullptr;
 }
