@@ -61,7 +61,7 @@ measureStart "xmessage" xmessage -center "TRN Firmware Updater"
 measureStart "raw" "$raw"
 measureStart "minimal" "$minimal"
 awk -v t="$tarn_ms" -v t2="$tarn_at_scale_two_ms" -v r="$tarn_kib" -v r2="$tarn_at_scale_two_kib" 'BEGIN {
-    printf "scale 2 / scale 1 first frame: %.2f (goal <= 2)   peak RSS at scale 2: +%.1f MiB (goal <= 16)\n", t2 / t, (r2 - r) / 1024 }'
+    printf "scale 2 / scale 1 first frame: %.2f (goal <= 2)   peak RSS at scale 2: %.1f MiB, +%.1f MiB (goal <= 16 MiB)\n", t2 / t, r2 / 1024, (r2 - r) / 1024 }'
 
 # CPU milliseconds per second of a process (all its threads), over `seconds`,
 # from the scheduler's nanosecond counts.
