@@ -17,20 +17,8 @@ for tool in Xvfb openbox dbus-run-session bc; do
 done
 [ -x "$launcher" ] || { echo "at-spi-bus-launcher is missing (./tarn setup installs at-spi2-core)" >&2; exit 1; }
 
-work=$(mktemp -d)
-fifo="$work/display"
-mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$fifo" 2>/dev/null &
-server=$!
-children=()
-cleanup() {
-    for pid in "${children[@]}"; do kill "$pid" 2>/dev/null || true; done
-    kill "$server" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-read -r number <"$fifo"
-export DISPLAY=":$number"
+# shellcheck source=app/bench/x-session.bash
+source "$(dirname "$0")/x-session.bash"
 # No bus of the caller's desktop may leak into the figures.
 unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
 export XDG_RUNTIME_DIR="$work"

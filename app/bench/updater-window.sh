@@ -21,20 +21,8 @@ for tool in Xvfb openbox xdotool xmessage; do
     command -v "$tool" >/dev/null || { echo "$tool is missing (./tarn setup installs it)" >&2; exit 1; }
 done
 
-work=$(mktemp -d)
-fifo="$work/display"
-mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$fifo" 2>/dev/null &
-server=$!
-children=()
-cleanup() {
-    for pid in "${children[@]}"; do kill "$pid" 2>/dev/null || true; done
-    kill "$server" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-read -r number <"$fifo"
-export DISPLAY=":$number"
+# shellcheck source=app/bench/x-session.bash
+source "$(dirname "$0")/x-session.bash"
 openbox --sm-disable >/dev/null 2>&1 &
 children+=($!)
 sleep 1
