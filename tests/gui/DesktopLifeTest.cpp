@@ -310,7 +310,8 @@ TEST_F(DesktopLifeTest, WindowIsRefusedAKeyboardThatTarnFirmwareIsUpdating) {
     ASSERT_TRUE(desktop.key(window, "Return"));
     const ::Window refusal = desktop.waitForWindow("TARN SERIES FIRMWARE UPDATER", 10s);
     ASSERT_NE(refusal, 0u) << tail();
-    EXPECT_TRUE(has(output(), "UI.App: the keyboard is being updated by another program"))
+    EXPECT_TRUE(desktop.program().waitForText(
+        "UI.App: the keyboard is being updated by another program", 5s))
         << tail();
     ASSERT_TRUE(desktop.key(refusal, "Return"));
     ASSERT_TRUE(desktop.waitForState("BootFailed", 10s)) << tail();

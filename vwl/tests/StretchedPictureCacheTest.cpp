@@ -52,17 +52,17 @@ TEST(StretchedPictureCache, LargeRenderingsPushOutTheOldestPastAPixelBudget) {
     auto render = [&](std::vector<std::uint32_t>&) {
         ++renders;
     };
-    cache.get(keyOfSize(2048, 2048), render); // 4 M pixels
-    cache.get(keyOfSize(2048, 1536), render); // 3 M
-    cache.get(keyOfSize(2048, 1024), render); // 2 M: past the budget, the oldest goes
+    cache.get(keyOfSize(512, 512), render); // 256 K pixels
+    cache.get(keyOfSize(512, 384), render); // 192 K
+    cache.get(keyOfSize(512, 256), render); // 128 K: past the budget, the oldest goes
     EXPECT_EQ(renders, 3);
-    cache.get(keyOfSize(2048, 1536), render);
+    cache.get(keyOfSize(512, 384), render);
     EXPECT_EQ(renders, 3);
-    cache.get(keyOfSize(2048, 2048), render);
+    cache.get(keyOfSize(512, 512), render);
     EXPECT_EQ(renders, 4);
-    cache.get(keyOfSize(2048, 1536), render);
+    cache.get(keyOfSize(512, 384), render);
     EXPECT_EQ(renders, 4);
-    cache.get(keyOfSize(2048, 1024), render);
+    cache.get(keyOfSize(512, 256), render);
     EXPECT_EQ(renders, 5);
 }
 

@@ -48,8 +48,10 @@ bool scales(const Raster::tStretchSource& source, const UIA::tRect& target) {
            (source.vertical && target.height() != source.frame.height());
 }
 
-// Larger renderings are not kept: memory would grow faster than the time saved.
-constexpr long kMaxKeptPixels = 2048L * 2048L;
+// A kept rendering pays where a widget is repainted whole (a button that
+// lights up); a window-sized panel is repainted in small parts (the wheel's
+// frames) and drawn directly, so that it holds no copy of the window.
+constexpr long kMaxKeptPixels = 256L * 256L;
 
 // Draws a stretched picture or dye mask from its kept rendering, made once
 // per size. Blending a rendering that was itself blended onto transparent

@@ -42,9 +42,10 @@ public:
 private:
     // A few sizes per picture are in use at once (hover tints, a window
     // being resized); older ones go, and so do they when the kept pixels
-    // pass a budget (a window-sized panel is some hundred thousand).
+    // pass a budget (2 MiB a picture; a rendering is never larger than a
+    // quarter of it).
     static constexpr std::size_t kKept = 8;
-    static constexpr std::size_t kKeptPixels = std::size_t(1) << 23;
+    static constexpr std::size_t kKeptPixels = std::size_t(1) << 19;
 
     std::mutex mutex_;
     std::list<std::pair<tStretchKey, tPixels>> entries_; // most recent first
