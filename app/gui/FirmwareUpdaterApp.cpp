@@ -72,8 +72,6 @@ bool FirmwareUpdaterApp::start() {
     if (UIA::Display* display = UIA::currentDisplay())
         managerContainer().setDeviceScale(UIA::windowScale(*display));
     managerContainer().loadStylesheet("FirmwareUpdaterStyles.txt");
-    // Before the windows exist, so that a screen reader finds each from its start.
-    VWL::startAccessibility(description->applicationName, messageLoop());
 
     wizard_ = std::make_shared<UpdateWizardMainWidget>(
         description->deviceName(), description->productTag(), description->productTag2(),
@@ -104,6 +102,13 @@ bool FirmwareUpdaterApp::start() {
         module()->setMainWindow(window_.get());
     else
         setMainWindow(window_.get());
+    // Looking for the accessibility bus takes milliseconds, more where a
+    // session bus has none: the window is shown first. The screen reader then
+    // hears of the windows that exist as if they had just been made.
+    window_->whenFirstShown([this] {
+        messageLoop().postCall(
+            [this] { VWL::startAccessibility(description->applicationName, messageLoop()); });
+    });
     UpdateWizardMainWidget* wizard = wizard_.get();
     UpdaterMainWindow* window = window_.get();
     busyServer_ = std::make_unique<BusyWindowServer>(

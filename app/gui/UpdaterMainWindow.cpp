@@ -6,6 +6,8 @@
 #include "vwl/src/style/StyleSet.h"
 #include "wizard/UpdateWizardMainWidget.h"
 
+#include <utility>
+
 namespace {
 
 constexpr std::uint32_t kMainWindowStyle =
@@ -45,7 +47,10 @@ bool UpdaterMainWindow::handleEvent(int eventCode, void* data) {
             return true;
         }
     }
-    return VWL::Window<UIA::StandaloneWindow>::handleEvent(eventCode, data);
+    const bool handled = VWL::Window<UIA::StandaloneWindow>::handleEvent(eventCode, data);
+    if (eventCode == UIA::kPaintEvent && firstShown_)
+        std::exchange(firstShown_, nullptr)();
+    return handled;
 }
 
 bool UpdaterMainWindow::handleKey(int key, unsigned modifiers, const GP::String& text) {

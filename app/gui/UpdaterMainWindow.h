@@ -4,6 +4,7 @@
 #include "uia/src/StandaloneWindow.h"
 #include "vwl/src/widgets/Window.h"
 
+#include <functional>
 #include <memory>
 
 namespace VWL {
@@ -31,8 +32,12 @@ public:
     explicit UpdaterMainWindow(std::shared_ptr<UpdateWizardMainWidget> wizard);
     bool handleEvent(int eventCode, void* data) override;
 
+    // Runs `action` once, when the window's first frame is on the screen.
+    void whenFirstShown(std::function<void()> action) { firstShown_ = std::move(action); }
+
 private:
     bool handleKey(int key, unsigned modifiers, const GP::String& text);
 
     std::shared_ptr<UpdateWizardMainWidget> wizard_;
+    std::function<void()> firstShown_;
 };

@@ -146,3 +146,22 @@ TEST_F(WizardAccessibilityTest, TheObserverFollowsTheWindow) {
     EXPECT_EQ(observer.heard[1], "updated");
     EXPECT_EQ(observer.heard.back(), "destroyed");
 }
+
+// A screen reader support started once the window is on the screen hears of
+// it then, as if it had been there from the window's start.
+TEST_F(WizardAccessibilityTest, AnObserverInstalledLaterHearsOfTheWindowsThatExist) {
+    start();
+    RecordingObserver observer;
+    VWL::setAccessibilityObserver(&observer);
+    EXPECT_EQ(observer.heard, std::vector<std::string>{"created TRN Firmware Updater"});
+    click(wizard->actionButton());
+    window.reset();
+    VWL::setAccessibilityObserver(nullptr);
+    EXPECT_EQ(observer.heard.back(), "destroyed");
+
+    // A window gone before the support started is not heard of.
+    RecordingObserver late;
+    VWL::setAccessibilityObserver(&late);
+    VWL::setAccessibilityObserver(nullptr);
+    EXPECT_TRUE(late.heard.empty()) << late.heard.front();
+}

@@ -25,7 +25,14 @@ public:
     virtual void paneUpdated(Pane& pane) = 0;
 };
 
+// An observer installed after windows were made hears of each of them (and
+// of the active one) at once, as if it had been there from their start.
 void setAccessibilityObserver(AccessibilityObserver* observer);
 AccessibilityObserver* accessibilityObserver();
+
+// What the widget windows report, passed on to the observer when there is one.
+void noteWindowCreated(Pane& pane, UIA::EventTarget& window, const GP::String& title);
+void noteWindowDestroyed(Pane& pane);
+void noteWindowActivated(Pane& pane, bool active);
 
 } // namespace VWL

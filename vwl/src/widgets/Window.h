@@ -27,6 +27,7 @@ public:
 
     ~Window() override {
         this->destroy();
+        noteWindowDestroyed(*this); // also when the platform never reported the window's end
         // The base's destructor drops the queued messages of this target.
     }
 
@@ -74,12 +75,10 @@ public:
             update();
             return T::handleEvent(eventCode, data);
         case UIA::kFocusInEvent:
-            if (AccessibilityObserver* observer = accessibilityObserver())
-                observer->windowActivated(*this, true);
+            noteWindowActivated(*this, true);
             return T::handleEvent(eventCode, data);
         case UIA::kFocusOutEvent:
-            if (AccessibilityObserver* observer = accessibilityObserver())
-                observer->windowActivated(*this, false);
+            noteWindowActivated(*this, false);
             cancelCapture();
             update();
             return T::handleEvent(eventCode, data);
@@ -118,12 +117,10 @@ protected:
         invalidateAll();
         // Requests made before the window existed found no window to paint.
         onUpdateRequested();
-        if (AccessibilityObserver* observer = accessibilityObserver())
-            observer->windowCreated(*this, *this, this->title());
+        noteWindowCreated(*this, *this, this->title());
     }
     void onDestroyed() override {
-        if (AccessibilityObserver* observer = accessibilityObserver())
-            observer->windowDestroyed(*this);
+        noteWindowDestroyed(*this);
         if (timer_)
             if (UIA::Application* application = UIA::Application::current())
                 application->timerManager().removeTimer(timer_);
