@@ -42,8 +42,7 @@ public:
 private:
     // A few sizes per picture are in use at once (hover tints, a window
     // being resized); older ones go, and so do they when the kept pixels
-    // pass a budget (2 MiB a picture; a rendering is never larger than a
-    // quarter of it).
+    // pass a budget (2 MiB a picture, eight of the largest renderings kept).
     static constexpr std::size_t kKept = 8;
     static constexpr std::size_t kKeptPixels = std::size_t(1) << 19;
 
