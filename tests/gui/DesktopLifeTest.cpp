@@ -78,6 +78,13 @@ protected:
         return out.substr(out.size() > 3000 ? out.size() - 3000 : 0);
     }
 
+    // The update ran to its end and the program ended with its exit code and state text.
+    void expectUpdateFinished() {
+        EXPECT_EQ(desktop.program().wait(60s), 0) << tail();
+        EXPECT_EQ(desktop.states().back(), "Finished") << tail();
+        EXPECT_TRUE(has(output(), kFinishedText)) << tail();
+    }
+
     // An orderly end leaves no dump and no word of a crash.
     void expectNoCrash() {
         const fs::path dumps = scratch.path() / "tarn-updater";
@@ -107,9 +114,7 @@ TEST_F(DesktopLifeTest, XServerEndingDuringTheUpdateLetsItFinish) {
     startUpdate(window);
     desktop.killServer();
     // The update's exit code, as tarn-firmware gives it.
-    EXPECT_EQ(desktop.program().wait(60s), 0) << tail();
-    EXPECT_EQ(desktop.states().back(), "Finished") << tail();
-    EXPECT_TRUE(has(output(), kFinishedText)) << tail();
+    expectUpdateFinished();
     expectNoCrash();
 }
 
@@ -134,9 +139,7 @@ TEST_F(DesktopLifeTest, MainWindowDestroyedDuringTheUpdateEndsWhenItHasFinished)
     // of its own instead of handing over to one that has none.
     const auto second = desktop.runAnother({"--simulate", kNeedsUpdate});
     EXPECT_TRUE(has(second.output, "UI.Wizard: state")) << second.output;
-    EXPECT_EQ(desktop.program().wait(60s), 0) << tail();
-    EXPECT_EQ(desktop.states().back(), "Finished") << tail();
-    EXPECT_TRUE(has(output(), kFinishedText)) << tail();
+    expectUpdateFinished();
 }
 
 TEST_F(DesktopLifeTest, TerminationDuringTheUpdateIsHeldUntilItHasFinished) {
@@ -146,9 +149,7 @@ TEST_F(DesktopLifeTest, TerminationDuringTheUpdateIsHeldUntilItHasFinished) {
     startUpdate(window);
     desktop.program().signal(SIGTERM);
     ASSERT_TRUE(desktop.waitForOutput("the program ends when it has finished", 5s)) << tail();
-    EXPECT_EQ(desktop.program().wait(60s), 0) << tail();
-    EXPECT_EQ(desktop.states().back(), "Finished") << tail();
-    EXPECT_TRUE(has(output(), kFinishedText)) << tail();
+    expectUpdateFinished();
     expectNoCrash();
 }
 

@@ -55,6 +55,21 @@ protected:
         return out.substr(out.size() > 3000 ? out.size() - 3000 : 0);
     }
 
+    // The window has that client size, and the window manager is told it is
+    // neither smaller nor larger.
+    void expectFixedClientSize(::Window window, int width, int height) {
+        int clientWidth = 0, clientHeight = 0;
+        desktop.clientSize(window, clientWidth, clientHeight);
+        EXPECT_EQ(clientWidth, width);
+        EXPECT_EQ(clientHeight, height);
+        const XSizeHints hints = desktop.sizeHints(window);
+        EXPECT_TRUE((hints.flags & PMinSize) && (hints.flags & PMaxSize));
+        EXPECT_EQ(hints.min_width, width);
+        EXPECT_EQ(hints.max_width, width);
+        EXPECT_EQ(hints.min_height, height);
+        EXPECT_EQ(hints.max_height, height);
+    }
+
     Watchdog watchdog{std::chrono::seconds(90)};
     UpdaterUnderX desktop;
 };
@@ -64,16 +79,7 @@ TEST_F(TarnUpdaterTest, UpdateThroughTheWindowAndFinish) {
     const ::Window window = launchAndWait({"--simulate", kNeedsUpdate}, "UpdateAvailable");
     ASSERT_NE(window, 0u);
 
-    int width = 0, height = 0;
-    desktop.clientSize(window, width, height);
-    EXPECT_EQ(width, 627);
-    EXPECT_EQ(height, 335);
-    const XSizeHints hints = desktop.sizeHints(window);
-    EXPECT_TRUE((hints.flags & PMinSize) && (hints.flags & PMaxSize));
-    EXPECT_EQ(hints.min_width, 627);
-    EXPECT_EQ(hints.max_width, 627);
-    EXPECT_EQ(hints.min_height, 335);
-    EXPECT_EQ(hints.max_height, 335);
+    expectFixedClientSize(window, 627, 335);
 
     ASSERT_TRUE(desktop.waitForWidget("FirmwareUpdaterButtonAction", true, 5s));
     ASSERT_TRUE(desktop.clickWidget(window, "FirmwareUpdaterButtonAction"));
@@ -103,13 +109,7 @@ TEST_F(TarnUpdaterTest, ADoubleDensityDesktopGetsTheWindowAtTwiceTheSize) {
     const ::Window window = launchAndWait({"--simulate", kNeedsUpdate}, "UpdateAvailable");
     ASSERT_NE(window, 0u);
 
-    int width = 0, height = 0;
-    desktop.clientSize(window, width, height);
-    EXPECT_EQ(width, 1254);
-    EXPECT_EQ(height, 670);
-    const XSizeHints hints = desktop.sizeHints(window);
-    EXPECT_EQ(hints.min_width, 1254);
-    EXPECT_EQ(hints.max_height, 670);
+    expectFixedClientSize(window, 1254, 670);
 
     ASSERT_TRUE(desktop.waitForWidget("FirmwareUpdaterButtonAction", true, 5s));
     const auto action = desktop.widget("FirmwareUpdaterButtonAction");

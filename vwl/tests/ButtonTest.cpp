@@ -14,6 +14,17 @@ namespace {
 using TestSupport::WidgetDriver;
 using TestSupport::WindowFixture;
 
+// The button "ok", 60 x 20 units at 10, 10, alone in the window's root bar.
+void showOneButton(WindowFixture& f, const std::shared_ptr<Bar>& root,
+                   const std::shared_ptr<Button>& ok) {
+    f.window.setStyleSet(
+        TestSupport::compileStyles("Bar { margin: 10; } Button { width: 60; height: 20; }"));
+    f.window.setRootWidget(root);
+    root->setLayout(Bar::TopToBottom, "root");
+    root->addChild(ok, u"ok");
+    ok->setText(u"OK", "action");
+}
+
 // A window with one button "ok" (60 x 20 at 10, 10) that records its signals.
 struct ButtonFixture : ::testing::Test {
     WindowFixture f{{200, 100}};
@@ -23,12 +34,7 @@ struct ButtonFixture : ::testing::Test {
     std::vector<std::string> signals;
 
     void SetUp() override {
-        f.window.setStyleSet(
-            TestSupport::compileStyles("Bar { margin: 10; } Button { width: 60; height: 20; }"));
-        f.window.setRootWidget(root);
-        root->setLayout(Bar::TopToBottom, "root");
-        root->addChild(ok, u"ok");
-        ok->setText(u"OK", "action");
+        showOneButton(f, root, ok);
         auto record = [this](const char* name) {
             return [this, name](tSignalData* data) {
                 EXPECT_EQ(data->button, ok.get());
@@ -57,12 +63,7 @@ TEST(ScaledButton, ThePointerHitsTheUnitThatHoldsItsPixel) {
     WindowFixture f{{200, 100}, 1.5};
     auto root = std::make_shared<Bar>();
     auto ok = std::make_shared<Button>();
-    f.window.setStyleSet(
-        TestSupport::compileStyles("Bar { margin: 10; } Button { width: 60; height: 20; }"));
-    f.window.setRootWidget(root);
-    root->setLayout(Bar::TopToBottom, "root");
-    root->addChild(ok, u"ok");
-    ok->setText(u"OK", "action");
+    showOneButton(f, root, ok);
     int clicks = 0;
     ok->clicked.connect([&clicks](tSignalData*) { ++clicks; });
     f.pump();
