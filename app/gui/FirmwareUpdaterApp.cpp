@@ -164,6 +164,10 @@ bool FirmwareUpdaterApp::lockKeyboard() {
 void FirmwareUpdaterApp::holdForUpdate() {
     if (!inhibitor_)
         inhibitor_.emplace("tarn-updater", "Updating the firmware of a TARN SERIES keyboard");
+    watchForTheUpdateToEnd();
+}
+
+void FirmwareUpdaterApp::watchForTheUpdateToEnd() {
     if (!watch_)
         watch_ = timerManager().addTimer(this, 0, -30);
 }
@@ -175,8 +179,7 @@ void FirmwareUpdaterApp::releaseAfterUpdate() {
 
 void FirmwareUpdaterApp::endAfterUpdate() {
     endAfterUpdate_ = true;
-    if (!watch_)
-        watch_ = timerManager().addTimer(this, 0, -30);
+    watchForTheUpdateToEnd();
 }
 
 void FirmwareUpdaterApp::onTerminateRequest(int signal) {

@@ -52,6 +52,8 @@ private:
     bool lockKeyboard();
     void holdForUpdate();
     void releaseAfterUpdate();
+    // Each tick looks whether the wizard has left the update step.
+    void watchForTheUpdateToEnd();
 
     boost::function<void()> aboutCommand;
     UpdaterDescription* description;
