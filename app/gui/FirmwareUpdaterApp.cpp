@@ -67,6 +67,17 @@ bool FirmwareUpdaterApp::start() {
         return false;
     guard_->listen(messageLoop(), *this);
 
+    // The window manager frames and maps a new window in milliseconds of its
+    // own; it does so while the stylesheet is read and the wizard is made,
+    // and the window's first expose finds the wizard in it.
+    window_ = UpdaterMainWindow::openEmpty(description->windowTitle());
+    if (!window_)
+        return false;
+    if (module())
+        module()->setMainWindow(window_.get());
+    else
+        setMainWindow(window_.get());
+
     // The windows take the display's scale; the pictures that match it come
     // with the stylesheet.
     if (UIA::Display* display = UIA::currentDisplay())
@@ -94,14 +105,7 @@ bool FirmwareUpdaterApp::start() {
         },
         description->getDeviceInfo());
 
-    window_ = UpdaterMainWindow::open(wizard_, managerContainer().sharedStyles(),
-                                      description->windowTitle());
-    if (!window_)
-        return false;
-    if (module())
-        module()->setMainWindow(window_.get());
-    else
-        setMainWindow(window_.get());
+    window_->setContent(wizard_, managerContainer().sharedStyles());
     // Looking for the accessibility bus takes milliseconds, more where a
     // session bus has none: the window is shown first. The screen reader then
     // hears of the windows that exist as if they had just been made.

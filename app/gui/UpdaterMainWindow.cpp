@@ -19,12 +19,15 @@ std::unique_ptr<UpdaterMainWindow>
 UpdaterMainWindow::open(std::shared_ptr<UpdateWizardMainWidget> wizard,
                         std::shared_ptr<const VWL::StyleSet> styles, const GP::String& title,
                         double scale) {
-    auto window = std::make_unique<UpdaterMainWindow>(wizard);
-    window->setStyleSet(std::move(styles));
-    // The stylesheet styles the root by this id.
-    wizard->setName(u"FirmwareUpdaterMainWidget");
-    window->setRootWidget(std::move(wizard));
+    auto window = openEmpty(title, scale);
+    if (window)
+        window->setContent(std::move(wizard), std::move(styles));
+    return window;
+}
 
+std::unique_ptr<UpdaterMainWindow> UpdaterMainWindow::openEmpty(const GP::String& title,
+                                                                double scale) {
+    auto window = std::make_unique<UpdaterMainWindow>();
     UIA::tWindowCreateParams params;
     params.flags = UIA::kTitleGiven | UIA::kSizeGiven | UIA::kSizeIsClientSize;
     params.title = title;
@@ -36,8 +39,14 @@ UpdaterMainWindow::open(std::shared_ptr<UpdateWizardMainWidget> wizard,
     return window;
 }
 
-UpdaterMainWindow::UpdaterMainWindow(std::shared_ptr<UpdateWizardMainWidget> wizard)
-    : wizard_(std::move(wizard)) {}
+void UpdaterMainWindow::setContent(std::shared_ptr<UpdateWizardMainWidget> wizard,
+                                   std::shared_ptr<const VWL::StyleSet> styles) {
+    wizard_ = wizard;
+    setStyleSet(std::move(styles));
+    // The stylesheet styles the root by this id.
+    wizard->setName(u"FirmwareUpdaterMainWidget");
+    setRootWidget(std::move(wizard));
+}
 
 bool UpdaterMainWindow::handleEvent(int eventCode, void* data) {
     if (eventCode == UIA::kKeyDownEvent && data) {

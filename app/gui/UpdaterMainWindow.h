@@ -28,8 +28,12 @@ public:
     static std::unique_ptr<UpdaterMainWindow> open(std::shared_ptr<UpdateWizardMainWidget> wizard,
                                                    std::shared_ptr<const VWL::StyleSet> styles,
                                                    const GP::String& title, double scale = 0);
+    // The same window still empty, for a program that shows it before its
+    // content is made; setContent then gives it the wizard.
+    static std::unique_ptr<UpdaterMainWindow> openEmpty(const GP::String& title, double scale = 0);
+    void setContent(std::shared_ptr<UpdateWizardMainWidget> wizard,
+                    std::shared_ptr<const VWL::StyleSet> styles);
 
-    explicit UpdaterMainWindow(std::shared_ptr<UpdateWizardMainWidget> wizard);
     bool handleEvent(int eventCode, void* data) override;
 
     // Runs `action` once, when the window's first frame is on the screen.
