@@ -113,20 +113,27 @@ void X11Surface::present(Drawable drawable) {
         gc_ = XCreateGC(display, drawable, 0, nullptr);
     const bool convert =
         !format_.isBackBufferFormat() || image_->data != reinterpret_cast<char*>(buffer_.pixels());
-    for (const tRect& r : buffer_.takeDamage()) {
+    const std::vector<tRect> damage = buffer_.takeDamage();
+    // Shared memory is read by the server later, so it costs a round trip
+    // before the toolkit may paint again. A few pixels, such as a turning
+    // wheel's, go cheaper in the request itself, which Xlib copies at once.
+    std::int64_t area = 0;
+    for (const tRect& r : damage)
+        area += std::int64_t(r.width()) * r.height();
+    const bool viaSharedMemory = shared_ && area > kMostPixelsInRequest;
+    for (const tRect& r : damage) {
         if (convert)
             format_.convert(buffer_.pixels(), buffer_.stride(),
                             reinterpret_cast<std::uint8_t*>(image_->data), image_->bytes_per_line,
                             r);
-        if (shared_)
+        if (viaSharedMemory)
             XShmPutImage(display, drawable, gc_, image_, r.left, r.top, r.left, r.top,
                          unsigned(r.width()), unsigned(r.height()), False);
         else
             XPutImage(display, drawable, gc_, image_, r.left, r.top, r.left, r.top,
                       unsigned(r.width()), unsigned(r.height()));
     }
-    // The server reads shared memory later; the toolkit may paint only after it has.
-    if (shared_)
+    if (viaSharedMemory)
         XSync(display, False);
     else
         XFlush(display);

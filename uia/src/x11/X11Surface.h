@@ -16,6 +16,9 @@ namespace UIA {
 // itself; on any other the damaged pixels are converted into the image first.
 class X11Surface {
 public:
+    // Up to this many damaged pixels travel in the request, not through shared memory.
+    static constexpr std::int64_t kMostPixelsInRequest = 64 * 64;
+
     // No back buffer grows beyond `bound`: the screen shows no more.
     X11Surface(const X11Connection& connection, Visual* visual, int depth, bool allowSharedMemory,
                tSize bound);
