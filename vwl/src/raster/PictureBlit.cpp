@@ -143,12 +143,26 @@ void blendScaledWith(const tBitmapView& dst, const UIA::tRect& clip, const tCons
     for (int x = area.left; x < area.right; ++x)
         columns[x - area.left] = tapFor(x - to.left, to.width(), sw);
     ResampledRows rows(src, from, std::move(columns));
+    std::vector<std::uint32_t> mixed;
     for (int y = area.top; y < area.bottom; ++y) {
         const tTap tap = tapFor(y - to.top, to.height(), sh);
         const auto [r0, r1] = rows.get(tap.i0, tap.i1);
+        // A row on a source row, or between two equal ones, is that row:
+        // blended whole, so that its opaque runs are copies.
+        const std::uint32_t* in = r0;
+        if (tap.f != 0 && r0 != r1) {
+            mixed.resize(static_cast<std::size_t>(area.width()));
+            for (int x = 0; x < area.width(); ++x)
+                mixed[x] = lerp(r0[x], r1[x], tap.f);
+            in = mixed.data();
+        }
         std::uint32_t* out = dst.row(y) + area.left;
+        if constexpr (std::is_same_v<Shade, tAsIs>) {
+            blendRow(out, in, area.width());
+            continue;
+        }
         for (int x = 0; x < area.width(); ++x)
-            out[x] = over(out[x], shade(lerp(r0[x], r1[x], tap.f)));
+            out[x] = over(out[x], shade(in[x]));
     }
 }
 
