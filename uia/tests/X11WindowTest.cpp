@@ -227,7 +227,8 @@ TEST_F(X11WindowTest, PointerKeyboardAndPaintingReachTheWindow) {
     EXPECT_EQ(press.position.y, 30);
     EXPECT_EQ(window.keys[0].text, u"a");
 
-    // What the back buffer holds reaches the screen, with or without shared memory.
+    // What the back buffer holds reaches the screen, with or without shared
+    // memory, for a few pixels (sent in the request) and for many.
     for (bool shared : {true, false}) {
         display->setUseSharedMemory(shared);
         RecordingWindow painted;
@@ -236,9 +237,13 @@ TEST_F(X11WindowTest, PointerKeyboardAndPaintingReachTheWindow) {
         painted.backBuffer()->fill({10, 10, 20, 20}, 0xFFAA5500);
         painted.invalidate({10, 10, 20, 20});
         painted.present();
+        painted.backBuffer()->fill({100, 10, 190, 90}, 0xFF00AA55);
+        painted.invalidate({100, 10, 190, 90});
+        painted.present();
         XImage* image = XGetImage(x, painted.handle(), 0, 0, 200, 100, AllPlanes, ZPixmap);
         ASSERT_NE(image, nullptr);
         EXPECT_EQ(XGetPixel(image, 15, 15) & 0xFFFFFF, 0xAA5500u) << shared;
+        EXPECT_EQ(XGetPixel(image, 150, 50) & 0xFFFFFF, 0x00AA55u) << shared;
         EXPECT_EQ(XGetPixel(image, 50, 50) & 0xFFFFFF, 0x336699u) << shared;
         XDestroyImage(image);
     }
