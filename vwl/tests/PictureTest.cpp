@@ -20,16 +20,18 @@ std::string chunk(const std::string& type, const std::string& data) {
            bigEndian32(static_cast<std::uint32_t>(crc));
 }
 
-// An RGBA PNG of the given size whose pixel data is `raw`, compressed.
-std::string png(std::uint32_t width, std::uint32_t height, const std::string& raw) {
+// A PNG of the given size and colour type (6: RGBA, 2: RGB, 0: grey, all
+// 8-bit) whose pixel data is `raw`, compressed.
+std::string png(std::uint32_t width, std::uint32_t height, const std::string& raw,
+                char colourType = 6) {
     uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
     std::string packed(packedSize, '\0');
     compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
              reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()));
     packed.resize(packedSize);
     return std::string("\x89PNG\r\n\x1a\n", 8) +
-           chunk("IHDR",
-                 bigEndian32(width) + bigEndian32(height) + std::string("\x08\x06\0\0\0", 5)) +
+           chunk("IHDR", bigEndian32(width) + bigEndian32(height) + std::string(1, '\x08') +
+                             std::string(1, colourType) + std::string(3, '\0')) +
            chunk("IDAT", packed) + chunk("IEND", "");
 }
 
@@ -54,6 +56,54 @@ TEST(PictureTest, AHeaderClaimingMoreThanItsDataCouldHoldIsRefused) {
     EXPECT_EQ(decodeError(png(4096, 4096, tiny)).rfind("truncated PNG picture", 0), 0u);
     EXPECT_EQ(decodeError(png(1000, 1000, tiny)).rfind("truncated PNG picture", 0), 0u);
     EXPECT_EQ(decodeError(png(4097, 4097, tiny)).rfind("unsupported picture size", 0), 0u);
+}
+
+// Every kind of PNG becomes the same straight ARGB words, whichever way it is read.
+TEST(PictureTest, RgbaRgbAndGreyPicturesGiveTheirArgbWords) {
+    struct tCase {
+        char colourType;
+        std::string rows; // filter byte, then the pixels of each row
+        std::vector<std::uint32_t> argb;
+    };
+    const tCase cases[] = {
+        {6,
+         std::string("\0\x11\x22\x33\x44\xff\x00\x80\xff\0\x10\x20\x30\x00\xff\xff\xff\xff", 18),
+         {0x44112233, 0xffff0080, 0x00102030, 0xffffffff}},
+        {2,
+         std::string("\0\x11\x22\x33\xff\x00\x80\0\x10\x20\x30\xff\xff\xff", 14),
+         {0xff112233, 0xffff0080, 0xff102030, 0xffffffff}},
+        {0,
+         std::string("\0\x00\x80\0\x40\xff", 6),
+         {0xff000000, 0xff808080, 0xff404040, 0xffffffff}},
+    };
+    for (const tCase& c : cases) {
+        const std::string bytes = png(2, 2, c.rows, c.colourType);
+        std::string error;
+        auto picture = Picture::decodePng(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                          bytes.size(), &error);
+        ASSERT_TRUE(picture) << int(c.colourType) << ": " << error;
+        EXPECT_EQ(picture->pixels(), c.argb) << int(c.colourType);
+    }
+}
+
+// A chunk whose CRC does not match is refused. The zlib stream's own
+// checksum is not looked at: the chunk's CRC already covers those bytes.
+TEST(PictureTest, ChunkCrcsAreCheckedTheZlibChecksumIsNot) {
+    const std::string rows("\0\x11\x22\x33\x44\x55\x66\x77\x88", 9);
+    std::string bytes = png(2, 1, rows);
+    const std::size_t idat = bytes.find("IDAT");
+    const std::uint32_t length =
+        std::uint32_t(std::uint8_t(bytes[idat - 2])) << 8 | std::uint8_t(bytes[idat - 1]);
+    std::string wrongCrc = bytes;
+    wrongCrc[idat + 4 + length] ^= 0x01;
+    EXPECT_EQ(decodeError(wrongCrc).rfind("corrupt PNG picture", 0), 0u) << decodeError(wrongCrc);
+
+    // The last four bytes of the zlib stream are its checksum.
+    std::string packed = bytes.substr(idat + 4, length);
+    packed[length - 1] ^= 0x01;
+    const std::string wrongAdler =
+        bytes.substr(0, idat - 4) + chunk("IDAT", packed) + bytes.substr(idat + 4 + length + 4);
+    EXPECT_EQ(decodeError(wrongAdler), "decoded");
 }
 
 // A picture of `frames` frames, each `width` x `frameHeight` of one colour.

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <png.h>
 #include <tuple>
+#include <vector>
 
 namespace VWL {
 
@@ -20,6 +23,76 @@ auto tie(const tPictureProperties& p) {
 constexpr png_uint_32 kMaxSide = 16384;
 // Deflate packs at most about 1032 bytes into one.
 constexpr std::uint64_t kMaxDeflateRatio = 1032;
+
+struct tMemoryReader {
+    const unsigned char* data;
+    std::size_t size;
+    std::size_t at;
+    // Copied: libpng may format its message in a frame the jump leaves.
+    char error[128];
+};
+
+void readFromMemory(png_structp png, png_bytep out, png_size_t length) {
+    auto* reader = static_cast<tMemoryReader*>(png_get_io_ptr(png));
+    if (length > reader->size - reader->at)
+        png_error(png, "truncated PNG picture");
+    std::memcpy(out, reader->data + reader->at, length);
+    reader->at += length;
+}
+
+void onPngError(png_structp png, png_const_charp message) {
+    char* error = static_cast<tMemoryReader*>(png_get_io_ptr(png))->error;
+    std::snprintf(error, sizeof(tMemoryReader::error), "%s", message);
+    png_longjmp(png, 1);
+}
+
+void onPngWarning(png_structp, png_const_charp) {}
+
+// Holds nothing that a longjmp out of libpng would skip the destructor of.
+bool readRows(tMemoryReader& reader, png_uint_32 width, png_uint_32 height, png_bytep* rows) {
+    png_structp png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader, onPngError, onPngWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        std::snprintf(reader.error, sizeof reader.error, "not enough memory");
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_set_read_fn(png, &reader, readFromMemory);
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+    png_read_info(png, info);
+    if (png_get_image_width(png, info) != width || png_get_image_height(png, info) != height ||
+        png_get_bit_depth(png, info) != 8 || png_get_color_type(png, info) != PNG_COLOR_TYPE_RGBA)
+        png_error(png, "header changed");
+    png_set_bgr(png);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    png_read_image(png, rows);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+// 8-bit RGBA in sRGB, the kind every built-in picture is, read row by row
+// straight into ARGB words: libpng only swaps red and blue. The simplified
+// reader would run its general conversion over every pixel. The zlib
+// checksum is left out, as each compressed chunk carries a CRC of its own
+// that is still checked.
+bool readRgba8(const unsigned char* data, std::size_t size, png_uint_32 width, png_uint_32 height,
+               std::uint32_t* out, std::string* error) {
+    std::vector<png_bytep> rows(height);
+    for (png_uint_32 y = 0; y < height; ++y)
+        rows[y] = reinterpret_cast<png_bytep>(out + std::size_t(y) * width);
+    tMemoryReader reader{data, size, 0, {}};
+    if (readRows(reader, width, height, rows.data()))
+        return true;
+    if (error)
+        *error = std::string("corrupt PNG picture: ") + reader.error;
+    return false;
+}
 } // namespace
 
 bool tPictureProperties::operator==(const tPictureProperties& o) const {
@@ -51,13 +124,19 @@ std::shared_ptr<Picture> Picture::decodePng(const unsigned char* data, std::size
     const std::uint64_t leastRaw = std::uint64_t(image.height) * (1 + (image.width + 7) / 8);
     if (leastRaw > kMaxDeflateRatio * size)
         return fail("truncated PNG picture");
-    // BGRA in memory is ARGB in a little-endian 32-bit word.
-    image.format = PNG_FORMAT_BGRA;
     auto pixels = std::make_shared<std::vector<std::uint32_t>>(pixelCount);
     static_assert(sizeof(std::uint32_t) == 4, "ARGB words");
-    if (!png_image_finish_read(&image, nullptr, pixels->data(), 0, nullptr))
-        return fail("corrupt PNG picture");
-    png_image_free(&image);
+    if (image.format == PNG_FORMAT_RGBA && !(image.flags & PNG_IMAGE_FLAG_COLORSPACE_NOT_sRGB)) {
+        png_image_free(&image);
+        if (!readRgba8(data, size, image.width, image.height, pixels->data(), error))
+            return nullptr;
+    } else {
+        // BGRA in memory is ARGB in a little-endian 32-bit word.
+        image.format = PNG_FORMAT_BGRA;
+        if (!png_image_finish_read(&image, nullptr, pixels->data(), 0, nullptr))
+            return fail("corrupt PNG picture");
+        png_image_free(&image);
+    }
     auto picture = std::make_shared<Picture>();
     picture->width_ = static_cast<int>(image.width);
     picture->height_ = static_cast<int>(image.height);
