@@ -1,5 +1,7 @@
 #include "FakeElement.h"
 #include "ParserFixture.h"
+#include "gp/src/common/Resources.h"
+#include "vwl/src/gfx/Picture.h"
 #include "vwl/src/style/ManagerContainer.h"
 
 #include <gmock/gmock.h>
@@ -43,6 +45,22 @@ TEST(BuiltInResources, TheUpdaterStylesheetLoadsWithItsPicturesAndFonts) {
     EXPECT_EQ(font->toFont()->description().name, "raldo.ttf");
     EXPECT_EQ(font->toFont()->description().size, 13);
     EXPECT_EQ(manager.styles().resolve(button, Name("picture"))->toPicture()->frameCount(), 7);
+}
+
+// The program decodes its own pictures only when they are first drawn, so
+// each is proven whole here.
+TEST(BuiltInResources, EveryPictureDecodes) {
+    int pictures = 0;
+    for (const GP::BuiltInResource* resource : GP::builtInResources()) {
+        if (std::string(resource->type) != "PICTURE")
+            continue;
+        ++pictures;
+        std::string error;
+        const auto picture = Picture::decodePng(resource->data, resource->size, &error);
+        ASSERT_TRUE(picture) << resource->name << ": " << error;
+        EXPECT_GT(picture->width(), 0) << resource->name;
+    }
+    EXPECT_GT(pictures, 0);
 }
 
 } // namespace

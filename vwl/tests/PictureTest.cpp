@@ -106,6 +106,38 @@ TEST(PictureTest, ChunkCrcsAreCheckedTheZlibChecksumIsNot) {
     EXPECT_EQ(decodeError(wrongAdler), "decoded");
 }
 
+// A picture decoded when used knows its size from the header alone; its
+// pixels are those of the eager decoding, and a body that proves corrupt then
+// is reported once and leaves the picture transparent.
+TEST(PictureTest, APictureDecodedWhenUsedMatchesTheEagerOneOrReportsOnce) {
+    const std::string rows("\0\x11\x22\x33\x44\x55\x66\x77\x88", 9);
+    const std::string bytes = png(2, 1, rows);
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::vector<std::string> failures;
+    auto report = [&failures](const std::string& why) {
+        failures.push_back(why);
+    };
+    auto lazy = Picture::decodePngWhenUsed(data, bytes.size(), nullptr, report);
+    ASSERT_TRUE(lazy);
+    EXPECT_EQ(lazy->width(), 2);
+    EXPECT_EQ(lazy->withProperties({})->pixels(), Picture::decodePng(data, bytes.size())->pixels());
+    EXPECT_TRUE(failures.empty());
+
+    std::string corrupt = bytes;
+    corrupt[corrupt.find("IEND") - 5] ^= 0x01; // the IDAT chunk's CRC
+    const auto* broken = reinterpret_cast<const unsigned char*>(corrupt.data());
+    auto unlucky = Picture::decodePngWhenUsed(broken, corrupt.size(), nullptr, report);
+    ASSERT_TRUE(unlucky);
+    EXPECT_EQ(unlucky->pixels(), std::vector<std::uint32_t>(2, 0u));
+    EXPECT_EQ(unlucky->pixel(1, 0), 0u);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].rfind("corrupt PNG picture", 0), 0u) << failures[0];
+
+    std::string error;
+    EXPECT_FALSE(Picture::decodePngWhenUsed(data, 20, &error, report));
+    EXPECT_EQ(error.rfind("not a PNG picture", 0), 0u) << error;
+}
+
 // A picture of `frames` frames, each `width` x `frameHeight` of one colour.
 std::shared_ptr<Picture> framesOf(int width, int frameHeight,
                                   const std::vector<std::uint32_t>& colours) {

@@ -24,6 +24,25 @@ constexpr png_uint_32 kMaxSide = 16384;
 // Deflate packs at most about 1032 bytes into one.
 constexpr std::uint64_t kMaxDeflateRatio = 1032;
 
+// Refuses a header whose size is beyond what is decoded, or more than its
+// data could hold.
+bool acceptableSize(const png_image& image, std::size_t size, std::string& refused) {
+    const std::uint64_t pixelCount = std::uint64_t(image.width) * image.height;
+    if (image.width == 0 || image.height == 0 || image.width > kMaxSide ||
+        image.height > kMaxSide || pixelCount > Picture::kMaxPixels) {
+        refused = "unsupported picture size";
+        return false;
+    }
+    // The fewest bytes any PNG of this size decompresses to: one bit a pixel
+    // and a filter byte a row.
+    const std::uint64_t leastRaw = std::uint64_t(image.height) * (1 + (image.width + 7) / 8);
+    if (leastRaw > kMaxDeflateRatio * size) {
+        refused = "truncated PNG picture";
+        return false;
+    }
+    return true;
+}
+
 struct tMemoryReader {
     const unsigned char* data;
     std::size_t size;
@@ -102,6 +121,52 @@ bool tPictureProperties::operator<(const tPictureProperties& o) const {
     return tie(*this) < tie(o);
 }
 
+std::shared_ptr<Picture>
+Picture::decodePngWhenUsed(const unsigned char* data, std::size_t size, std::string* error,
+                           std::function<void(const std::string&)> onFailure) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    std::string refused;
+    if (!png_image_begin_read_from_memory(&image, data, size) ||
+        !acceptableSize(image, size, refused)) {
+        if (refused.empty())
+            refused = "not a PNG picture";
+        if (error)
+            *error = image.message[0] ? refused + ": " + image.message : refused;
+        png_image_free(&image);
+        return nullptr;
+    }
+    png_image_free(&image);
+    auto picture = std::make_shared<Picture>();
+    picture->width_ = static_cast<int>(image.width);
+    picture->height_ = static_cast<int>(image.height);
+    picture->pending_ = std::make_shared<tPending>();
+    picture->pending_->data = data;
+    picture->pending_->size = size;
+    picture->pending_->onFailure = std::move(onFailure);
+    return picture;
+}
+
+const Picture::tPixels& Picture::sharedPixels() const {
+    if (!pending_)
+        return pixels_;
+    tPending& pending = *pending_;
+    std::call_once(pending.decoded, [&] {
+        std::string error;
+        auto decoded = decodePng(pending.data, pending.size, &error);
+        if (decoded && decoded->width_ == width_ && decoded->height_ == height_) {
+            pending.pixels = decoded->pixels_;
+        } else {
+            pending.pixels = std::make_shared<const std::vector<std::uint32_t>>(
+                std::size_t(width_) * std::size_t(height_));
+            if (pending.onFailure)
+                pending.onFailure(decoded ? "its size changed" : error);
+        }
+    });
+    return pending.pixels;
+}
+
 std::shared_ptr<Picture> Picture::decodePng(const unsigned char* data, std::size_t size,
                                             std::string* error) {
     png_image image;
@@ -115,15 +180,10 @@ std::shared_ptr<Picture> Picture::decodePng(const unsigned char* data, std::size
     };
     if (!png_image_begin_read_from_memory(&image, data, size))
         return fail("not a PNG picture");
+    std::string refused;
+    if (!acceptableSize(image, size, refused))
+        return fail(refused.c_str());
     const std::uint64_t pixelCount = std::uint64_t(image.width) * image.height;
-    if (image.width == 0 || image.height == 0 || image.width > kMaxSide ||
-        image.height > kMaxSide || pixelCount > kMaxPixels)
-        return fail("unsupported picture size");
-    // The fewest bytes any PNG of this size decompresses to: one bit a pixel
-    // and a filter byte a row.
-    const std::uint64_t leastRaw = std::uint64_t(image.height) * (1 + (image.width + 7) / 8);
-    if (leastRaw > kMaxDeflateRatio * size)
-        return fail("truncated PNG picture");
     auto pixels = std::make_shared<std::vector<std::uint32_t>>(pixelCount);
     static_assert(sizeof(std::uint32_t) == 4, "ARGB words");
     if (image.format == PNG_FORMAT_RGBA && !(image.flags & PNG_IMAGE_FLAG_COLORSPACE_NOT_sRGB)) {
@@ -161,6 +221,7 @@ std::shared_ptr<Picture> Picture::withProperties(const tPictureProperties& prope
     picture->width_ = width_;
     picture->height_ = height_;
     picture->pixels_ = pixels_;
+    picture->pending_ = pending_;
     picture->properties_ = properties;
     picture->double_ = double_;
     return picture;
@@ -217,14 +278,14 @@ const Picture& Picture::atScale(double scale) const {
     picture->height_ = frameHeight * frames;
     if (&source != this && source.width_ == width && sourceFrameHeight == frameHeight &&
         source.height_ == picture->height_) {
-        picture->pixels_ = source.pixels_;
+        picture->pixels_ = source.sharedPixels();
     } else {
         auto pixels =
             std::make_shared<std::vector<std::uint32_t>>(std::size_t(width) * picture->height_);
         // Frame by frame, so that no frame bleeds into its neighbours.
         for (int f = 0; f < frames; ++f) {
             const Raster::tConstBitmapView from{
-                source.pixels_->data() + std::size_t(f) * sourceFrameHeight * source.width_,
+                source.pixels().data() + std::size_t(f) * sourceFrameHeight * source.width_,
                 source.width_, sourceFrameHeight, source.width_};
             const Raster::tBitmapView to{pixels->data() + std::size_t(f) * frameHeight * width,
                                          width, frameHeight, width};

@@ -42,6 +42,13 @@ public:
     // Decodes a PNG; empty when the data is not a complete, valid PNG.
     static std::shared_ptr<Picture> decodePng(const unsigned char* data, std::size_t size,
                                               std::string* error = nullptr);
+    // The same from data that outlives the picture (the program's own), with
+    // only the header read now: the pixels are decoded when first needed, so
+    // that pictures not shown yet cost nothing. Should they prove corrupt
+    // then, `onFailure` hears why and the picture stays transparent.
+    static std::shared_ptr<Picture>
+    decodePngWhenUsed(const unsigned char* data, std::size_t size, std::string* error,
+                      std::function<void(const std::string&)> onFailure);
 
     // A picture of these ARGB pixels, row by row; empty unless there are
     // width times height of them.
@@ -53,9 +60,9 @@ public:
 
     int width() const { return width_; }
     int height() const { return height_; }
-    const std::vector<std::uint32_t>& pixels() const { return *pixels_; }
+    const std::vector<std::uint32_t>& pixels() const { return *sharedPixels(); }
     std::uint32_t pixel(int x, int y) const {
-        return (*pixels_)[static_cast<std::size_t>(y) * width_ + x];
+        return pixels()[static_cast<std::size_t>(y) * width_ + x];
     }
 
     void setProperties(const tPictureProperties& properties) { properties_ = properties; }
@@ -82,10 +89,21 @@ public:
     StretchedPictureCache& stretchedRenderings() const { return *stretched_; }
 
 private:
+    using tPixels = std::shared_ptr<const std::vector<std::uint32_t>>;
+    const tPixels& sharedPixels() const;
+
     int width_ = 0;
     int height_ = 0;
-    std::shared_ptr<const std::vector<std::uint32_t>> pixels_ =
-        std::make_shared<const std::vector<std::uint32_t>>();
+    tPixels pixels_ = std::make_shared<const std::vector<std::uint32_t>>();
+    // Pixels still to be decoded; pictures made from this one share them.
+    struct tPending {
+        std::once_flag decoded;
+        const unsigned char* data;
+        std::size_t size;
+        std::function<void(const std::string&)> onFailure;
+        tPixels pixels;
+    };
+    std::shared_ptr<tPending> pending_;
     tPictureProperties properties_;
     struct tDouble {
         std::once_flag loaded;

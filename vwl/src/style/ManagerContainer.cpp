@@ -218,9 +218,27 @@ std::shared_ptr<const Picture> ManagerContainer::picture(const std::string& name
     auto decoded = decodedPictures_.find(name);
     if (decoded == decodedPictures_.end()) {
         std::shared_ptr<Picture> picture;
-        auto stream = getResourceStream(name, kPictures);
-        if (auto bytes =
-                stream ? readResource(*stream, kPictures, "picture", name) : std::nullopt) {
+        if (mode_ == kUndecided)
+            decideMode();
+        const GP::BuiltInResource* builtIn =
+            mode_ == kBuiltIn ? GP::findResource(kResourceTypes[kPictures], name) : nullptr;
+        auto stream = builtIn ? nullptr : getResourceStream(name, kPictures);
+        if (builtIn) {
+            // The program's own pictures are tested with it: only their
+            // headers are read now, and what the first frame does not show is
+            // not decoded before it.
+            std::string error;
+            picture = Picture::decodePngWhenUsed(
+                builtIn->data, builtIn->size, &error, [name](const std::string& why) {
+                    warn(u"VWL::ManagerContainer::picture - can't decode picture %1%",
+                         name + " (" + why + ")");
+                });
+            ++pictureDecodes_;
+            if (!picture)
+                warn(u"VWL::ManagerContainer::picture - can't decode picture %1%",
+                     name + " (" + error + ")");
+        } else if (auto bytes =
+                       stream ? readResource(*stream, kPictures, "picture", name) : std::nullopt) {
             std::string error;
             try {
                 picture = Picture::decodePng(bytes->data(), bytes->size(), &error);
