@@ -4,7 +4,9 @@
 # that size, for screens of twice the density (the program resamples the nearer
 # of the two for other scales), then optimises the PNGs
 # losslessly. Every PNG stays 8-bit RGBA (optipng -nx), so a reader meets one
-# pixel format only. Commit the PNGs: the build embeds them and never runs this.
+# pixel format only, and every row is stored unfiltered (-f0): undoing the
+# Paeth filter costs the program more at start than the few bytes it saves.
+# Commit the PNGs: the build embeds them and never runs this.
 #
 # The application icon packaging/icons/src/NAME.svg goes to the sizes of the
 # hicolor icon theme instead, packaging/icons/hicolor/SIZExSIZE/apps/NAME.png,
@@ -48,7 +50,7 @@ render() {
     rsvg-convert --format=png --output="$tmp" "$svg"
   fi
   if command -v optipng >/dev/null; then
-    optipng -quiet -o7 -nx -strip all "$tmp"
+    optipng -quiet -o7 -f0 -nx -strip all "$tmp"
   fi
   mv "$tmp" "$png"
 }
