@@ -147,10 +147,10 @@ void blendScaledWith(const tBitmapView& dst, const UIA::tRect& clip, const tCons
     for (int y = area.top; y < area.bottom; ++y) {
         const tTap tap = tapFor(y - to.top, to.height(), sh);
         const auto [r0, r1] = rows.get(tap.i0, tap.i1);
-        // A row on a source row, or between two equal ones, is that row:
-        // blended whole, so that its opaque runs are copies.
+        // A row on a source row, or between two equal ones (a panel's plain
+        // middle), is that row: blended whole, so that its opaque runs are copies.
         const std::uint32_t* in = r0;
-        if (tap.f != 0 && r0 != r1) {
+        if (tap.f != 0 && r0 != r1 && !std::equal(r0, r0 + area.width(), r1)) {
             mixed.resize(static_cast<std::size_t>(area.width()));
             for (int x = 0; x < area.width(); ++x)
                 mixed[x] = lerp(r0[x], r1[x], tap.f);
