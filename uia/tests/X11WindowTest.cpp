@@ -249,6 +249,24 @@ TEST_F(X11WindowTest, PointerKeyboardAndPaintingReachTheWindow) {
     }
 }
 
+int gEarlierErrors = 0;
+
+// A trap takes the errors of its own requests only: one of an earlier request,
+// still in flight when the trap begins, goes to the handler of its time.
+TEST_F(X11WindowTest, ATrapTakesOnlyTheErrorsOfItsOwnRequests) {
+    const XErrorHandler previous = XSetErrorHandler([](::Display*, XErrorEvent*) {
+        ++gEarlierErrors;
+        return 0;
+    });
+    const Window missing = 0x1fffffe;
+    XMapWindow(x, missing);
+    EXPECT_TRUE(display->connection().trapped([&] { XNoOp(x); }));
+    EXPECT_EQ(gEarlierErrors, 1);
+    EXPECT_FALSE(display->connection().trapped([&] { XMapWindow(x, missing); }));
+    EXPECT_EQ(gEarlierErrors, 1);
+    XSetErrorHandler(previous);
+}
+
 TEST_F(X11WindowTest, CloseBoxAsksTheApplicationAndStaysOpenWhenRefused) {
     AnsweringApplication application(loop);
     RecordingWindow window;

@@ -153,6 +153,7 @@ X11Display::X11Display(MessageLoop& loop, ::Display* display, Visual* visual, in
     Bool pixmaps;
     sharedMemory_ = XShmQueryVersion(display, &major, &minor, &pixmaps) == True;
     useSharedMemory_ = sharedMemory_;
+    connection_.internAll();
     wmProtocols_ = connection_.atom("WM_PROTOCOLS");
     wmDeleteWindow_ = connection_.atom("WM_DELETE_WINDOW");
     netWmPing_ = connection_.atom("_NET_WM_PING");
