@@ -30,11 +30,19 @@ sleep 1
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # first-frame-ms and peak-rss-kib, median of five runs each.
+# measureStart NAME [VARIABLE=VALUE ...] COMMAND [ARGS ...]: the variables are
+# given to the measurer, which passes them on, so that no env program's own
+# start is timed with the command's.
 measureStart() {
     local name=$1
     shift
+    local environment=()
+    while [[ $1 == *=* ]]; do
+        environment+=("$1")
+        shift
+    done
     : >"$work/frames"
-    for _ in 1 2 3 4 5; do "$firstFrame" "$@" >>"$work/frames" 2>/dev/null; done
+    for _ in 1 2 3 4 5; do env "${environment[@]}" "$firstFrame" "$@" >>"$work/frames" 2>/dev/null; done
     local ms kib
     ms=$(awk '{ print $2 }' "$work/frames" | median)
     kib=$(awk '{ print $4 }' "$work/frames" | median)
@@ -44,7 +52,7 @@ measureStart() {
 
 echo "== start-up (median of 5)"
 measureStart "tarn" "$updater" --simulate "model=49,rev=68,aux=12"
-measureStart "tarn at scale two" env TARN_SCALE=2 "$updater" --simulate "model=49,rev=68,aux=12"
+measureStart "tarn at scale two" TARN_SCALE=2 "$updater" --simulate "model=49,rev=68,aux=12"
 measureStart "xmessage" xmessage -center "TRN Firmware Updater"
 measureStart "raw" "$raw"
 measureStart "minimal" "$minimal"
