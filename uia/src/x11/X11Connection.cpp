@@ -6,7 +6,8 @@ namespace UIA {
 
 namespace {
 
-// Every atom the window code asks for by name.
+// Every atom the window code asks for by name; one missing here only costs
+// its own round trip when first asked for.
 const char* const kAtomNames[] = {
     "WM_PROTOCOLS",
     "WM_DELETE_WINDOW",

@@ -24,23 +24,35 @@ constexpr png_uint_32 kMaxSide = 16384;
 // Deflate packs at most about 1032 bytes into one.
 constexpr std::uint64_t kMaxDeflateRatio = 1032;
 
-// Refuses a header whose size is beyond what is decoded, or more than its
-// data could hold.
-bool acceptableSize(const png_image& image, std::size_t size, std::string& refused) {
-    const std::uint64_t pixelCount = std::uint64_t(image.width) * image.height;
-    if (image.width == 0 || image.height == 0 || image.width > kMaxSide ||
-        image.height > kMaxSide || pixelCount > Picture::kMaxPixels) {
-        refused = "unsupported picture size";
-        return false;
+std::string withLibpngMessage(const char* what, const png_image& image) {
+    return image.message[0] ? std::string(what) + ": " + image.message : what;
+}
+
+// Reads the header, refusing sizes beyond what is decoded or more pixels than
+// the data could hold. On failure `image` is freed and `error` says why.
+bool beginRead(png_image& image, const unsigned char* data, std::size_t size, std::string* error) {
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    const char* refused = nullptr;
+    if (!png_image_begin_read_from_memory(&image, data, size)) {
+        refused = "not a PNG picture";
+    } else {
+        const std::uint64_t pixelCount = std::uint64_t(image.width) * image.height;
+        // The fewest bytes any PNG of this size decompresses to: one bit a
+        // pixel and a filter byte a row.
+        const std::uint64_t leastRaw = std::uint64_t(image.height) * (1 + (image.width + 7) / 8);
+        if (image.width == 0 || image.height == 0 || image.width > kMaxSide ||
+            image.height > kMaxSide || pixelCount > Picture::kMaxPixels)
+            refused = "unsupported picture size";
+        else if (leastRaw > kMaxDeflateRatio * size)
+            refused = "truncated PNG picture";
     }
-    // The fewest bytes any PNG of this size decompresses to: one bit a pixel
-    // and a filter byte a row.
-    const std::uint64_t leastRaw = std::uint64_t(image.height) * (1 + (image.width + 7) / 8);
-    if (leastRaw > kMaxDeflateRatio * size) {
-        refused = "truncated PNG picture";
-        return false;
-    }
-    return true;
+    if (!refused)
+        return true;
+    if (error)
+        *error = withLibpngMessage(refused, image);
+    png_image_free(&image);
+    return false;
 }
 
 struct tMemoryReader {
@@ -125,18 +137,8 @@ std::shared_ptr<Picture>
 Picture::decodePngWhenUsed(const unsigned char* data, std::size_t size, std::string* error,
                            std::function<void(const std::string&)> onFailure) {
     png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    std::string refused;
-    if (!png_image_begin_read_from_memory(&image, data, size) ||
-        !acceptableSize(image, size, refused)) {
-        if (refused.empty())
-            refused = "not a PNG picture";
-        if (error)
-            *error = image.message[0] ? refused + ": " + image.message : refused;
-        png_image_free(&image);
+    if (!beginRead(image, data, size, error))
         return nullptr;
-    }
     png_image_free(&image);
     auto picture = std::make_shared<Picture>();
     picture->width_ = static_cast<int>(image.width);
@@ -170,19 +172,8 @@ const Picture::tPixels& Picture::sharedPixels() const {
 std::shared_ptr<Picture> Picture::decodePng(const unsigned char* data, std::size_t size,
                                             std::string* error) {
     png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    auto fail = [&](const char* what) {
-        if (error)
-            *error = image.message[0] ? std::string(what) + ": " + image.message : what;
-        png_image_free(&image);
-        return std::shared_ptr<Picture>();
-    };
-    if (!png_image_begin_read_from_memory(&image, data, size))
-        return fail("not a PNG picture");
-    std::string refused;
-    if (!acceptableSize(image, size, refused))
-        return fail(refused.c_str());
+    if (!beginRead(image, data, size, error))
+        return nullptr;
     const std::uint64_t pixelCount = std::uint64_t(image.width) * image.height;
     auto pixels = std::make_shared<std::vector<std::uint32_t>>(pixelCount);
     static_assert(sizeof(std::uint32_t) == 4, "ARGB words");
@@ -193,9 +184,12 @@ std::shared_ptr<Picture> Picture::decodePng(const unsigned char* data, std::size
     } else {
         // BGRA in memory is ARGB in a little-endian 32-bit word.
         image.format = PNG_FORMAT_BGRA;
-        if (!png_image_finish_read(&image, nullptr, pixels->data(), 0, nullptr))
-            return fail("corrupt PNG picture");
+        const bool read = png_image_finish_read(&image, nullptr, pixels->data(), 0, nullptr);
+        if (!read && error)
+            *error = withLibpngMessage("corrupt PNG picture", image);
         png_image_free(&image);
+        if (!read)
+            return nullptr;
     }
     auto picture = std::make_shared<Picture>();
     picture->width_ = static_cast<int>(image.width);

@@ -218,38 +218,32 @@ std::shared_ptr<const Picture> ManagerContainer::picture(const std::string& name
     auto decoded = decodedPictures_.find(name);
     if (decoded == decodedPictures_.end()) {
         std::shared_ptr<Picture> picture;
+        const auto cantDecode = [name](const std::string& why) {
+            warn(u"VWL::ManagerContainer::picture - can't decode picture %1%",
+                 name + " (" + why + ")");
+        };
+        std::string error;
         if (mode_ == kUndecided)
             decideMode();
-        const GP::BuiltInResource* builtIn =
-            mode_ == kBuiltIn ? GP::findResource(kResourceTypes[kPictures], name) : nullptr;
-        auto stream = builtIn ? nullptr : getResourceStream(name, kPictures);
-        if (builtIn) {
+        if (const GP::BuiltInResource* builtIn =
+                mode_ == kBuiltIn ? GP::findResource(kResourceTypes[kPictures], name) : nullptr) {
             // The program's own pictures are tested with it: only their
             // headers are read now, and what the first frame does not show is
             // not decoded before it.
-            std::string error;
-            picture = Picture::decodePngWhenUsed(
-                builtIn->data, builtIn->size, &error, [name](const std::string& why) {
-                    warn(u"VWL::ManagerContainer::picture - can't decode picture %1%",
-                         name + " (" + why + ")");
-                });
+            picture = Picture::decodePngWhenUsed(builtIn->data, builtIn->size, &error, cantDecode);
             ++pictureDecodes_;
-            if (!picture)
-                warn(u"VWL::ManagerContainer::picture - can't decode picture %1%",
-                     name + " (" + error + ")");
-        } else if (auto bytes =
-                       stream ? readResource(*stream, kPictures, "picture", name) : std::nullopt) {
-            std::string error;
-            try {
-                picture = Picture::decodePng(bytes->data(), bytes->size(), &error);
-            } catch (const std::bad_alloc&) {
-                error = "not enough memory";
+        } else if (auto stream = getResourceStream(name, kPictures)) {
+            if (auto bytes = readResource(*stream, kPictures, "picture", name)) {
+                try {
+                    picture = Picture::decodePng(bytes->data(), bytes->size(), &error);
+                } catch (const std::bad_alloc&) {
+                    error = "not enough memory";
+                }
+                ++pictureDecodes_;
             }
-            ++pictureDecodes_;
-            if (!picture)
-                warn(u"VWL::ManagerContainer::picture - can't decode picture %1%",
-                     name + " (" + error + ")");
         }
+        if (!picture && !error.empty())
+            cantDecode(error);
         if (picture && deviceScale_ >= 1.5)
             picture->setDoubleResolutionLoader(doubleResolutionLoader(name));
         decoded = decodedPictures_.emplace(name, std::move(picture)).first;
