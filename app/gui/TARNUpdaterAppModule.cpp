@@ -1,6 +1,7 @@
 #include "app/gui/TARNUpdaterAppModule.h"
 
 #include "app/gui/FirmwareUpdaterApp.h"
+#include "gp/src/common/DeviceNotificationHelper.h"
 #include "gp/src/common/Foundation.h"
 #include "uia/src/Application.h"
 #include "uia/src/EventTarget.h"
@@ -14,23 +15,31 @@
 #include "vhl2/src/DevicePath.h"
 #include "vwl/src/style/Library.h"
 
-// Runs the module's tick work on the application's 40 ms timer.
-class TickWork : public UIA::EventTarget {
+// Runs the module's tick work on the application's 40 ms timer, and only
+// while the work asks for it: a device change is what gives it more to do.
+class TickWork : public UIA::EventTarget, public GP::DeviceNotificationListener {
 public:
-    TickWork(UIA::Application& application, std::function<void()> work)
+    TickWork(UIA::Application& application, std::function<bool()> work)
         : application_(application), work_(std::move(work)),
-          timer_(application.timerManager().addTimer(this, 0, -20)) {}
-    ~TickWork() override { application_.timerManager().removeTimer(timer_); }
+          timer_(application.timerManager().addTimer(this, 0, -20)) {
+        GP::DeviceNotificationHelper::instance().registerListener(this);
+    }
+    ~TickWork() override {
+        GP::DeviceNotificationHelper::instance().unregisterListener(this);
+        application_.timerManager().removeTimer(timer_);
+    }
     bool handleEvent(int eventCode, void*) override {
         if (eventCode != UIA::kTimerEvent)
             return false;
-        work_();
+        if (!work_())
+            application_.timerManager().pauseTimer(timer_);
         return true;
     }
+    void onDeviceChange(bool) override { application_.timerManager().resumeTimer(timer_); }
 
 private:
     UIA::Application& application_;
-    std::function<void()> work_;
+    std::function<bool()> work_;
     UIA::TimerNode* timer_;
 };
 
@@ -40,7 +49,7 @@ TARNUpdaterAppModule::~TARNUpdaterAppModule() {
     shutDown();
 }
 
-void TARNUpdaterAppModule::setTickWork(std::function<void()> work) {
+void TARNUpdaterAppModule::setTickWork(std::function<bool()> work) {
     tickWork_ = std::move(work);
 }
 

@@ -19,9 +19,10 @@ public:
     bool startUp() override;
     void shutDown() override;
 
-    // Work for every window tick while the application runs (a simulated bus
-    // that brings a detached keyboard back). Set before startUp.
-    void setTickWork(std::function<void()> work);
+    // Work for the window ticks while the application runs (a simulated bus
+    // that brings a detached keyboard back). It returns whether it needs more
+    // ticks; a device change asks for them again. Set before startUp.
+    void setTickWork(std::function<bool()> work);
     // The keyboards are simulated ones (their locks are the simulation's own).
     void setKeyboardsSimulated(bool simulated) { simulated_ = simulated; }
 
@@ -31,7 +32,7 @@ public:
 private:
     TARNUpdaterUpgradeLogic* logic_ = nullptr;
     UpdaterDescription* description_ = nullptr;
-    std::function<void()> tickWork_;
+    std::function<bool()> tickWork_;
     bool simulated_ = false;
     std::unique_ptr<TickWork> ticker_;
 };

@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
         }
         std::fprintf(stderr, "Using simulated keyboards (%s), not USB.\n",
                      commandLine.simulate->c_str());
-        theModule.setTickWork([simulated] { simulated->processDueEvents(); });
+        theModule.setTickWork([simulated] { return simulated->processDueEvents(); });
         theModule.setKeyboardsSimulated(true);
         bus = simulated;
     } else {

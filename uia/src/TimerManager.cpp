@@ -5,6 +5,7 @@
 #include "uia/src/Events.h"
 #include "uia/src/SystemTimerBridge.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace UIA {
@@ -43,7 +44,6 @@ TimerNode* TimerManager::addTimer(EventTarget* target, int requestedMs, int prio
     node->priority = priority;
     node->target = target;
 
-    const bool wasEmpty = head_ == nullptr;
     TimerNode* before = head_;
     while (before && before->priority >= priority)
         before = before->next;
@@ -63,8 +63,7 @@ TimerNode* TimerManager::addTimer(EventTarget* target, int requestedMs, int prio
             head_ = node;
         tail_ = node;
     }
-    if (wasEmpty)
-        osBridge_->start(kBasePeriod);
+    noteRunning();
     return node;
 }
 
@@ -77,9 +76,37 @@ void TimerManager::unlink(TimerNode* node) {
         node->next->previous = node->previous;
     else
         tail_ = node->previous;
+    const bool wasRunning = !node->paused;
     delete node;
-    if (!head_)
+    if (wasRunning)
+        noteNotRunning();
+}
+
+void TimerManager::noteRunning() {
+    if (running_++ > 0)
+        return;
+    restarted_ = tickClockNow();
+    osBridge_->start(kBasePeriod);
+}
+
+void TimerManager::noteNotRunning() {
+    if (--running_ == 0)
         osBridge_->stop();
+}
+
+void TimerManager::pauseTimer(TimerNode* timer) {
+    if (!timer || timer->paused)
+        return;
+    timer->paused = true;
+    noteNotRunning();
+}
+
+void TimerManager::resumeTimer(TimerNode* timer) {
+    if (!timer || !timer->paused)
+        return;
+    timer->paused = false;
+    timer->remaining = timer->interval;
+    noteRunning();
 }
 
 void TimerManager::removeTimer(TimerNode* timer) {
@@ -108,6 +135,10 @@ void TimerManager::tick() {
     lastTick_ = tickClockNow();
     TimerNode* node = head_;
     while (node) {
+        if (node->paused) {
+            node = node->next;
+            continue;
+        }
         ++node->busy;
         node->remaining -= kBasePeriod;
         if (node->remaining <= 0) {
@@ -136,7 +167,7 @@ void TimerManager::tick() {
 
 bool TimerManager::tickIfStarved() {
     const std::int64_t starvedAfter = 2 * kBasePeriod * std::int64_t(10000);
-    if (tickClockNow() - lastTick_ <= starvedAfter)
+    if (tickClockNow() - std::max(lastTick_, restarted_) <= starvedAfter)
         return false;
     tick();
     return true;

@@ -30,6 +30,11 @@ public:
     void removeTimer(TimerNode* timer);
     // Removes every timer of `target`, for a target that is going away.
     void removeTimersOf(EventTarget* target);
+    // A paused timer is neither counted down nor called. While every timer is
+    // paused the system timer is stopped: an idle program is not woken 25
+    // times a second for nothing. A resumed timer runs a full interval first.
+    void pauseTimer(TimerNode* timer);
+    void resumeTimer(TimerNode* timer);
 
     void tick();
     // Runs a tick at once when more than two base periods passed since the last one.
@@ -44,9 +49,14 @@ public:
 
 private:
     void unlink(TimerNode* node);
+    void noteRunning();
+    void noteNotRunning();
 
     std::unique_ptr<EventTimerManagerOsBridge> osBridge_;
     std::int64_t lastTick_ = 0;
+    // Ticks restart here after all timers were paused; starvation counts from it.
+    std::int64_t restarted_ = 0;
+    int running_ = 0; // timers not paused
     TimerNode* head_ = nullptr;
     TimerNode* tail_ = nullptr;
 };

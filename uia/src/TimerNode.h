@@ -12,6 +12,7 @@ struct TimerNode {
     EventTarget* target = nullptr;
     int busy = 0; // tick runs currently inside this node's call
     bool removeRequested = false;
+    bool paused = false;
     TimerNode* previous = nullptr;
     TimerNode* next = nullptr;
 };

@@ -182,6 +182,59 @@ TEST_F(TimerManagerTest, LastTickIsZeroUntilTheFirstTickAndStarvationNeedsMoreTh
     EXPECT_EQ(manager.lastTick(), tickClockNow());
 }
 
+TEST_F(TimerManagerTest, PausedTimersAreSkippedAndTheSystemTimerRunsOnlyForRunningOnes) {
+    Recorder a("a", calls), b("b", calls);
+    TimerNode* first = manager.addTimer(&a, 0, 0);
+    TimerNode* second = manager.addTimer(&b, 80, 0);
+    manager.pauseTimer(first);
+    EXPECT_TRUE(bridge.running);
+    manager.tick();
+    manager.tick();
+    EXPECT_EQ(calls, std::vector<std::string>{"b"});
+
+    manager.pauseTimer(second);
+    manager.pauseTimer(second);
+    EXPECT_FALSE(bridge.running);
+    EXPECT_EQ(bridge.stops, 1);
+    calls.clear();
+    manager.tick();
+    EXPECT_TRUE(calls.empty());
+
+    // A resumed timer waits its whole interval, not what was left when it paused.
+    manager.resumeTimer(second);
+    manager.resumeTimer(first);
+    EXPECT_TRUE(bridge.running);
+    EXPECT_EQ(bridge.starts, 2);
+    manager.tick();
+    EXPECT_EQ(calls, std::vector<std::string>{"a"});
+    manager.tick();
+    EXPECT_EQ(calls, (std::vector<std::string>{"a", "a", "b"}));
+
+    // A paused timer that is removed no longer counts as running.
+    manager.pauseTimer(first);
+    manager.removeTimer(first);
+    manager.removeTimer(second);
+    EXPECT_FALSE(bridge.running);
+    manager.removeTimer(manager.addTimer(&a, 0, 0));
+    EXPECT_EQ(bridge.starts, 3);
+}
+
+TEST_F(TimerManagerTest, ATimerResumedAfterALongPauseDoesNotCountAsStarved) {
+    GP::VirtualClock clock;
+    GP::ScopedClock useClock(clock);
+    Recorder a("a", calls);
+    TimerNode* timer = manager.addTimer(&a, 0, 0);
+    manager.tick();
+    manager.pauseTimer(timer);
+    clock.advance(std::chrono::seconds(5));
+    manager.resumeTimer(timer);
+    EXPECT_FALSE(manager.tickIfStarved());
+    clock.advance(std::chrono::milliseconds(81));
+    EXPECT_TRUE(manager.tickIfStarved());
+    EXPECT_EQ(calls, (std::vector<std::string>{"a", "a"}));
+    manager.removeTimer(timer);
+}
+
 // The real system timer: a timer descriptor watched by the loop.
 TEST(EventTimerManagerLinuxBridgeTest, TicksThroughTheLoopAndStaleIdsAreNeverFound) {
     MessageLoop loop;

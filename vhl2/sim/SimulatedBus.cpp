@@ -326,8 +326,11 @@ void SimulatedBus::setListable(bool listable) {
     core_->listable = listable;
 }
 
-void SimulatedBus::processDueEvents() {
+bool SimulatedBus::processDueEvents() {
     core_->processDue();
+    std::lock_guard<std::mutex> guard(core_->lock);
+    return std::any_of(core_->ports.begin(), core_->ports.end(),
+                       [](const tPort& port) { return port.returning; });
 }
 
 size_t SimulatedBus::pendingTransfers() const {

@@ -37,7 +37,8 @@ public:
 
     // A bus whose devices cannot be listed (a failing system).
     void setListable(bool listable);
-    void processDueEvents();
+    // Brings back the keyboards whose time has come; true while another is still on its way.
+    bool processDueEvents();
     // Requests that the keyboards left unanswered and that were not yet cancelled.
     size_t pendingTransfers() const;
 

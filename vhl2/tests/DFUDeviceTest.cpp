@@ -274,7 +274,11 @@ TEST_F(DFUDeviceTest, WholeUpdateLeavesTheKeyboardWithTheNewRevisions) {
     ASSERT_TRUE(device.vendorWrite(aux.data(), static_cast<uint32_t>(aux.size()), 1));
     EXPECT_TRUE(device.resetDevice());
     device.close();
-    clock.advance(std::chrono::milliseconds(5000));
+    // Whoever brings it back (the window's ticks) is told when there is no more to do.
+    EXPECT_TRUE(bus->processDueEvents());
+    clock.advance(std::chrono::milliseconds(1500));
+    EXPECT_FALSE(bus->processDueEvents());
+    EXPECT_TRUE(bus->isPresent(0));
 
     openPort(0);
     EXPECT_EQ(device.info().productId, 0x1410);

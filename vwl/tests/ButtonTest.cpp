@@ -120,6 +120,23 @@ TEST_F(ButtonFixture, HoldingRepeatsAfterTheFirstDelay) {
               (Signals{"entered", "pressed", "repeated", "repeated", "repeated", "clicked"}));
 }
 
+// An idle window is not woken by its 40 ms tick; a held button needs the tick again.
+TEST_F(ButtonFixture, TheSystemTimerRunsOnlyWhileAWidgetTimerRuns) {
+    f.tick();
+    EXPECT_FALSE(f.timer->isRunning());
+    driver.press(u"ok");
+    EXPECT_TRUE(f.timer->isRunning());
+    f.tick(4);
+    EXPECT_EQ(signals, (Signals{"entered", "pressed"}));
+    f.tick(1); // the first repeat delay, as in a window that never paused
+    EXPECT_EQ(signals, (Signals{"entered", "pressed", "repeated"}));
+    driver.release(u"ok");
+    f.tick();
+    EXPECT_FALSE(f.timer->isRunning());
+    f.tick(10);
+    EXPECT_EQ(signals, (Signals{"entered", "pressed", "repeated", "clicked"}));
+}
+
 TEST_F(ButtonFixture, HoverHeldComesAtMostOncePerHover) {
     ok->setHoverDelay(3);
     driver.hover(u"ok");

@@ -108,9 +108,10 @@ void Pane::setClientSize(UIA::tSize size) {
 // Timers -------------------------------------------------------------------
 
 void Pane::startTimer(Widget& widget, int ticks) {
-    if (ticks > 0)
+    if (ticks > 0) {
         timers_[&widget] = ticks;
-    else if (timerNesting_ > 0) {
+        onTimerStarted();
+    } else if (timerNesting_ > 0) {
         auto it = timers_.find(&widget);
         if (it != timers_.end())
             it->second = 0;

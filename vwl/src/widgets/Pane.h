@@ -69,6 +69,7 @@ public:
     void startTimer(Widget& widget, int ticks);
     void stopTimers(Widget& widget);
     int timerCount(const Widget& widget) const;
+    bool hasTimers() const { return !timers_.empty(); }
     // One window tick: counts every visible widget's timer down.
     void tick();
     int tickConstant(int which) const { return tickConstants_[which]; }
@@ -100,6 +101,8 @@ protected:
     // Called when a request arrives while none is pending; windows schedule
     // their update and paint from here. May run on any thread.
     virtual void onUpdateRequested() {}
+    // A widget timer was started: the window's ticks are needed again.
+    virtual void onTimerStarted() {}
 
 private:
     friend class UpdatePass;

@@ -39,6 +39,8 @@ public:
             // or something is still waiting to be painted.
             if (updateRequested() || !invalidRegion().empty())
                 update();
+            if (!hasTimers() && !updateRequested() && invalidRegion().empty())
+                setTicking(false);
             return true;
         case kUpdateEvent:
             update();
@@ -100,8 +102,10 @@ public:
         if (invalidRegion().empty())
             return;
         UIA::BackBuffer* buffer = this->backBuffer();
-        if (!buffer)
+        if (!buffer) {
+            setTicking(true); // a later tick tries again
             return;
+        }
         painter_.paint(*this, *buffer, this->scale());
         this->present();
     }
@@ -127,6 +131,7 @@ protected:
         timer_ = nullptr;
         T::onDestroyed();
     }
+    void onTimerStarted() override { setTicking(true); }
     void onUpdateRequested() override {
         // One posted message carries every request made until it is handled.
         if (scheduled_.exchange(true))
@@ -140,6 +145,18 @@ protected:
     }
 
 private:
+    // Ticks are paused while no widget timer runs and nothing waits to be
+    // painted; requests come as messages, so an idle window does not wake.
+    void setTicking(bool ticking) {
+        UIA::Application* application = UIA::Application::current();
+        if (!timer_ || !application)
+            return;
+        if (ticking)
+            application->timerManager().resumeTimer(timer_);
+        else
+            application->timerManager().pauseTimer(timer_);
+    }
+
     UIA::TimerNode* timer_ = nullptr;
     std::atomic<bool> scheduled_{false};
     WindowPainter painter_;
