@@ -1,10 +1,13 @@
 // What the updater's first frame is held against: a program written straight
 // on Xlib, libpng and FreeType that decodes a built-in picture and font, draws
 // the picture and one line of text into a window of the updater's size and
-// shows it on its first expose, then waits.
+// shows it on its first expose, then waits. With --turn it also does what the
+// updater does while it updates, as plainly as it can be done: it wakes every
+// 40 ms and on every second wake draws a 22 x 22 wheel frame and sends it.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +15,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <png.h>
+#include <poll.h>
 #include <vector>
 
 // Built in by the .S file CMake generates next to this target.
@@ -94,9 +98,28 @@ bool drawText(std::vector<std::uint32_t>& frame, const char* text, int left, int
     return true;
 }
 
+constexpr int kWheel = 22;
+constexpr int kWheelLeft = 24;
+constexpr int kWheelTop = 150;
+
+// One of twelve frames: a dot that goes round, over the background.
+void drawWheel(std::vector<std::uint32_t>& frame, int step) {
+    const double angle = step * 3.14159265358979 / 6;
+    const double dotX = 11 + 7 * std::cos(angle), dotY = 11 + 7 * std::sin(angle);
+    for (int y = 0; y < kWheel; ++y)
+        for (int x = 0; x < kWheel; ++x) {
+            std::uint32_t& pixel = frame[std::size_t(kWheelTop + y) * kWidth + kWheelLeft + x];
+            pixel = kBackground;
+            const double distance = std::hypot(x - dotX, y - dotY);
+            if (distance < 4)
+                blend(pixel, kInk, unsigned(255 * std::min(1.0, 4 - distance)));
+        }
+}
+
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const bool turn = argc > 1 && std::strcmp(argv[1], "--turn") == 0;
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
         std::fprintf(stderr, "raw-window: no display\n");
@@ -127,12 +150,23 @@ int main() {
     XImage* image = XCreateImage(display, visual, 24, ZPixmap, 0,
                                  reinterpret_cast<char*>(frame.data()), kWidth, kHeight, 32, 0);
     GC gc = XCreateGC(display, window, 0, nullptr);
-    for (;;) {
-        XEvent event;
-        XNextEvent(display, &event);
-        if (event.type == Expose && event.xexpose.count == 0) {
-            XPutImage(display, window, gc, image, 0, 0, 0, 0, kWidth, kHeight);
-            XFlush(display);
+    pollfd connection{ConnectionNumber(display), POLLIN, 0};
+    bool readable = true;
+    for (int tick = 0;;) {
+        while (readable && XPending(display)) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == Expose && event.xexpose.count == 0) {
+                XPutImage(display, window, gc, image, 0, 0, 0, 0, kWidth, kHeight);
+                XFlush(display);
+            }
         }
+        readable = poll(&connection, 1, turn ? 40 : -1) > 0;
+        if (readable || ++tick % 2 != 0)
+            continue;
+        drawWheel(frame, tick / 2 % 12);
+        XPutImage(display, window, gc, image, kWheelLeft, kWheelTop, kWheelLeft, kWheelTop, kWheel,
+                  kWheel);
+        XFlush(display);
     }
 }

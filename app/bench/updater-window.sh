@@ -84,8 +84,18 @@ children+=($bareLoop)
 sleep 1
 bare=$(cpuPerSecond "$bareLoop" 10)
 kill "$bareLoop" 2>/dev/null || true
+# The same wake-ups and wheel frames as plainly as Xlib allows: what the
+# updating figure can come down to on this machine.
+"$raw" --turn &
+rawTurning=$!
+children+=($rawTurning)
+sleep 1
+rawTurningCpu=$(cpuPerSecond "$rawTurning" 10)
+kill "$rawTurning" 2>/dev/null || true
 printf 'idle tarn-updater (UpToDate): %6.2f ms CPU per second\n' "$idleCpu"
 printf 'bare 40 ms sleep loop:        %6.2f ms CPU per second\n' "$bare"
+printf 'raw program turning a wheel:  %6.2f ms CPU per second (%.2f x the bare loop)\n' \
+    "$rawTurningCpu" "$(echo "$rawTurningCpu / $bare" | bc -l)"
 
 # An update: Enter presses UPDATE; the wheel turns once the keyboard is in its update mode.
 # Sets updatingCpu and bytesPerFrame.
@@ -135,13 +145,14 @@ read -r plainNumber <"$fifo"
 # The goals, side by side: tarn-updater, its yardstick, the ratio, the goal.
 echo "== goals"
 awk -v t="$tarn_ms" -v raw="$raw_ms" -v x="$xmessage_ms" -v r="$tarn_kib" \
-    -v i="$idleCpu" -v u="$updatingCpu" -v b="$bare" 'BEGIN {
+    -v i="$idleCpu" -v u="$updatingCpu" -v b="$bare" -v rt="$rawTurningCpu" 'BEGIN {
     printf "%-34s %12s %12s %7s %7s  %s\n", "", "tarn-updater", "yardstick", "ratio", "goal", "met"
     row("first frame / raw program (ms)", t, raw, 2)
     row("first frame / xmessage (ms)", t, x, 0.4)
     row("CPU updating / bare loop (ms/s)", u, b, 2)
     row("CPU idle / bare loop (ms/s)", i, b, 1.2)
     printf "%-34s %12.1f %12s %7s %7s  %s\n", "peak RSS (MiB)", r / 1024, "", "", "<= 12", (r / 1024 <= 12) ? "yes" : "NO"
+    printf "%-34s %12.2f %12.2f %7.2f   (no goal: how far from plain Xlib)\n", "CPU updating / raw turning (ms/s)", u, rt, (rt > 0 ? u / rt : 0)
 }
 function row(what, ours, theirs, goal,    ratio) {
     ratio = theirs > 0 ? ours / theirs : 0
