@@ -38,6 +38,7 @@ int TimerManager::roundedInterval(int requestedMs) {
 }
 
 TimerNode* TimerManager::addTimer(EventTarget* target, int requestedMs, int priority) {
+    const bool othersPaused = head_ != nullptr && running_ == 0;
     auto* node = new TimerNode;
     node->interval = roundedInterval(requestedMs);
     node->remaining = node->interval;
@@ -63,7 +64,7 @@ TimerNode* TimerManager::addTimer(EventTarget* target, int requestedMs, int prio
             head_ = node;
         tail_ = node;
     }
-    noteRunning();
+    noteRunning(othersPaused);
     return node;
 }
 
@@ -82,10 +83,11 @@ void TimerManager::unlink(TimerNode* node) {
         noteNotRunning();
 }
 
-void TimerManager::noteRunning() {
+void TimerManager::noteRunning(bool afterPause) {
     if (running_++ > 0)
         return;
-    restarted_ = tickClockNow();
+    if (afterPause)
+        restarted_ = tickClockNow();
     osBridge_->start(kBasePeriod);
 }
 
@@ -106,7 +108,7 @@ void TimerManager::resumeTimer(TimerNode* timer) {
         return;
     timer->paused = false;
     timer->remaining = timer->interval;
-    noteRunning();
+    noteRunning(true);
 }
 
 void TimerManager::removeTimer(TimerNode* timer) {

@@ -49,12 +49,13 @@ public:
 
 private:
     void unlink(TimerNode* node);
-    void noteRunning();
+    void noteRunning(bool afterPause);
     void noteNotRunning();
 
     std::unique_ptr<EventTimerManagerOsBridge> osBridge_;
     std::int64_t lastTick_ = 0;
-    // Ticks restart here after all timers were paused; starvation counts from it.
+    // Ticks restart here when a timer runs again after all were paused;
+    // starvation counts from then, not from the tick before the pause.
     std::int64_t restarted_ = 0;
     int running_ = 0; // timers not paused
     TimerNode* head_ = nullptr;

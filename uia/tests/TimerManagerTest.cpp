@@ -222,9 +222,11 @@ TEST_F(TimerManagerTest, PausedTimersAreSkippedAndTheSystemTimerRunsOnlyForRunni
 TEST_F(TimerManagerTest, ATimerResumedAfterALongPauseDoesNotCountAsStarved) {
     GP::VirtualClock clock;
     GP::ScopedClock useClock(clock);
+    clock.advance(std::chrono::seconds(1));
     Recorder a("a", calls);
     TimerNode* timer = manager.addTimer(&a, 0, 0);
-    manager.tick();
+    // Never ticked: the first message ticks at once, as always.
+    EXPECT_TRUE(manager.tickIfStarved());
     manager.pauseTimer(timer);
     clock.advance(std::chrono::seconds(5));
     manager.resumeTimer(timer);
