@@ -118,7 +118,18 @@ TEST_F(DesktopLifeTest, XServerEndingDuringTheUpdateLetsItFinish) {
     expectNoCrash();
 }
 
-// xdotool windowclose destroys the window, as xkill and scripts do.
+// xkill closes the program's connection to the server: the same as a lost display.
+TEST_F(DesktopLifeTest, ConnectionKilledAsXkillDoesEndsTheProgramInOrder) {
+    ASSERT_EQ(start(), "");
+    const ::Window window = launchAndWait("UpdateAvailable");
+    ASSERT_NE(window, 0u);
+    ASSERT_EQ(desktop.runOnDesktop({"xdotool", "windowkill", std::to_string(window)}), 0);
+    EXPECT_EQ(desktop.program().wait(10s), 2) << tail();
+    EXPECT_TRUE(has(output(), "tarn-updater: the connection to the X display was lost")) << tail();
+    expectNoCrash();
+}
+
+// xdotool windowclose destroys the window, as scripts do.
 TEST_F(DesktopLifeTest, MainWindowDestroyedByAnotherProgramEndsTheProgram) {
     ASSERT_EQ(start(), "");
     const ::Window window = launchAndWait("UpdateAvailable");
