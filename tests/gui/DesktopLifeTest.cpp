@@ -93,6 +93,14 @@ protected:
         EXPECT_FALSE(has(output(), "internal error")) << tail();
     }
 
+    // The end a program without its display comes to: code 2, one line, no dump.
+    void expectLostDisplayEnd() {
+        EXPECT_EQ(desktop.program().wait(10s), 2) << tail();
+        EXPECT_TRUE(has(output(), "tarn-updater: the connection to the X display was lost"))
+            << tail();
+        expectNoCrash();
+    }
+
     Watchdog watchdog{std::chrono::seconds(120)};
     ScratchFolder scratch;
     UpdaterUnderX desktop;
@@ -102,9 +110,7 @@ TEST_F(DesktopLifeTest, XServerEndingWhileIdleEndsTheProgramInOrder) {
     ASSERT_EQ(start(), "");
     ASSERT_NE(launchAndWait("UpdateAvailable"), 0u);
     desktop.killServer();
-    EXPECT_EQ(desktop.program().wait(10s), 2) << tail();
-    EXPECT_TRUE(has(output(), "tarn-updater: the connection to the X display was lost")) << tail();
-    expectNoCrash();
+    expectLostDisplayEnd();
 }
 
 TEST_F(DesktopLifeTest, XServerEndingDuringTheUpdateLetsItFinish) {
@@ -124,9 +130,7 @@ TEST_F(DesktopLifeTest, ConnectionKilledAsXkillDoesEndsTheProgramInOrder) {
     const ::Window window = launchAndWait("UpdateAvailable");
     ASSERT_NE(window, 0u);
     ASSERT_EQ(desktop.runOnDesktop({"xdotool", "windowkill", std::to_string(window)}), 0);
-    EXPECT_EQ(desktop.program().wait(10s), 2) << tail();
-    EXPECT_TRUE(has(output(), "tarn-updater: the connection to the X display was lost")) << tail();
-    expectNoCrash();
+    expectLostDisplayEnd();
 }
 
 // xdotool windowclose destroys the window, as scripts do.
